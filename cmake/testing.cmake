@@ -1,0 +1,25 @@
+# orvella_add_test(NAME SOURCES ... LIBS ... [LOCKFREE] [SERIAL] [LABELS ...])
+#   One GoogleTest program; every test case becomes a CTest test.
+#   LOCKFREE marks suites of lock-free code: the ThreadSanitizer build builds and runs only those.
+#   SERIAL keeps the program's cases from running in parallel with each other (shared servers, timing).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_custom_target(lockfree_tests)
+
+function(orvella_add_test name)
+  cmake_parse_arguments(T "LOCKFREE;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(labels ${T_LABELS})
+  if(T_LOCKFREE)
+    list(APPEND labels lockfree)
+    add_dependencies(lockfree_tests ${name})
+  endif()
+  set(props LABELS "${labels}")
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props} TIMEOUT 300)
+endfunction()

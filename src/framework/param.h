@@ -1,0 +1,164 @@
+#pragma once
+// Parameter kinds: each parameter object owns its range, its mapping between plain and normalised
+// values, its text forms and its current value.
+//
+// Threads: values are atomic cells. Readers (audio side, editor, host) may read at any time with
+// relaxed loads. Writers are serialised by the host that owns the instance (CLAP main thread or
+// audio thread, never both at once; the standalone applies editor changes on its audio thread).
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace orvella {
+
+enum class ParamKind { Float, Int, Bool };
+
+// A typed plain value, as saved states carry it.
+using ParamValue = std::variant<float, std::int32_t, bool>;
+
+class Param {
+public:
+    virtual ~Param() = default;
+    Param(const Param&) = delete;
+    Param& operator=(const Param&) = delete;
+
+    std::string_view id() const { return id_; }
+    std::string_view name() const { return name_; }
+    std::string_view unit() const { return unit_; }
+    ParamKind kind() const { return kind_; }
+    bool is_bypass() const { return is_bypass_; }
+    // Number of steps hosts see: 0 for continuous parameters.
+    virtual std::int32_t step_count() const = 0;
+
+    // Pure mappings. Plain values of every kind travel as floats here (whole numbers for integers,
+    // 0 or 1 for switches). Both directions clamp into range.
+    virtual float to_normalised(float plain) const = 0;
+    virtual float to_plain(float normalised) const = 0;
+    // Nearest valid plain value: clamped into range and, for stepped kinds, snapped to a step.
+    virtual float snap_plain(float plain) const = 0;
+    float default_plain() const { return default_plain_; }
+    float default_normalised() const { return to_normalised(default_plain_); }
+
+    // Text of a normalised value, with or without the unit suffix.
+    virtual std::string normalised_to_text(float normalised, bool with_unit) const = 0;
+    // Typed entry: the normalised value a text stands for, or nothing when the text is rejected.
+    virtual std::optional<float> text_to_normalised(std::string_view text) const = 0;
+
+    // Current value with any host modulation applied: what the audio side and value texts use.
+    float plain() const { return plain_.load(std::memory_order_relaxed); }
+    float normalised() const { return to_normalised(plain()); }
+    // Value without modulation: what saved states and the panel's knob positions use.
+    float unmodulated_plain() const { return base_plain_.load(std::memory_order_relaxed); }
+    float unmodulated_normalised() const { return to_normalised(unmodulated_plain()); }
+    float modulation() const { return modulation_.load(std::memory_order_relaxed); }
+    std::string value_text(bool with_unit) const { return normalised_to_text(normalised(), with_unit); }
+
+    // Each setter refuses a non-finite input and then leaves the parameter as it was.
+    // The plain value is stored and the normalised value always derived from it, so a state saved
+    // as plain values reproduces the same normalised values exactly.
+    bool set_normalised(float normalised);
+    bool set_plain(float plain);
+    // Modulation offset in normalised units, added to the unmodulated normalised value.
+    bool set_modulation(float offset);
+    // Applies text through the typed-entry rules; false (and no change) when the text is rejected.
+    bool set_text(std::string_view text);
+
+    // Typed plain value for saved states (unmodulated); set_value ignores a value of another kind.
+    virtual ParamValue value() const = 0;
+    virtual bool set_value(const ParamValue& value) = 0;
+
+protected:
+    Param(std::string_view id, std::string_view name, std::string_view unit, ParamKind kind, float default_plain,
+          bool is_bypass = false);
+    // Called by the constructors of concrete kinds, whose mappings are not ready in the base's.
+    void init_value();
+
+private:
+    void publish(float base);
+
+    std::string_view id_;
+    std::string_view name_;
+    std::string_view unit_;
+    ParamKind kind_;
+    float default_plain_;
+    bool is_bypass_;
+    std::atomic<float> base_plain_{0.0f};
+    std::atomic<float> modulation_{0.0f};
+    std::atomic<float> plain_{0.0f};
+};
+
+struct FloatRange {
+    float min;
+    float max;
+    float skew = 1.0f;  // 1 is linear; below 1 gives the lower part of the range more travel
+};
+
+class FloatParam final : public Param {
+public:
+    FloatParam(std::string_view id, std::string_view name, float default_plain, FloatRange range,
+               std::string_view unit = {});
+
+    float get() const { return plain(); }
+    const FloatRange& range() const { return range_; }
+
+    std::int32_t step_count() const override { return 0; }
+    float to_normalised(float plain) const override;
+    float to_plain(float normalised) const override;
+    float snap_plain(float plain) const override;
+    std::string normalised_to_text(float normalised, bool with_unit) const override;
+    std::optional<float> text_to_normalised(std::string_view text) const override;
+    ParamValue value() const override { return unmodulated_plain(); }
+    bool set_value(const ParamValue& value) override;
+
+private:
+    FloatRange range_;
+};
+
+// Value-to-text formatter of an integer parameter; a plain function so that it costs nothing to hold.
+using IntFormatter = std::string (*)(std::int32_t value);
+
+class IntParam final : public Param {
+public:
+    IntParam(std::string_view id, std::string_view name, std::int32_t default_plain, std::int32_t min,
+             std::int32_t max, IntFormatter formatter = nullptr);
+
+    std::int32_t get() const { return static_cast<std::int32_t>(plain()); }
+    std::int32_t min() const { return min_; }
+    std::int32_t max() const { return max_; }
+
+    std::int32_t step_count() const override { return max_ - min_; }
+    float to_normalised(float plain) const override;
+    float to_plain(float normalised) const override;
+    float snap_plain(float plain) const override;
+    std::string normalised_to_text(float normalised, bool with_unit) const override;
+    std::optional<float> text_to_normalised(std::string_view text) const override;
+    ParamValue value() const override { return static_cast<std::int32_t>(unmodulated_plain()); }
+    bool set_value(const ParamValue& value) override;
+
+private:
+    std::int32_t min_;
+    std::int32_t max_;
+    IntFormatter formatter_;
+};
+
+class BoolParam final : public Param {
+public:
+    BoolParam(std::string_view id, std::string_view name, bool default_plain, bool is_bypass = false);
+
+    bool get() const { return plain() > 0.5f; }
+
+    std::int32_t step_count() const override { return 1; }
+    float to_normalised(float plain) const override { return plain > 0.5f ? 1.0f : 0.0f; }
+    float to_plain(float normalised) const override { return normalised > 0.5f ? 1.0f : 0.0f; }
+    float snap_plain(float plain) const override { return plain > 0.5f ? 1.0f : 0.0f; }
+    std::string normalised_to_text(float normalised, bool with_unit) const override;
+    std::optional<float> text_to_normalised(std::string_view text) const override;
+    ParamValue value() const override { return unmodulated_plain() > 0.5f; }
+    bool set_value(const ParamValue& value) override;
+};
+
+}  // namespace orvella
