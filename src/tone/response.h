@@ -1,0 +1,25 @@
+#pragma once
+// Analytic response of the equaliser, computed from the very designs the engine runs.
+// Pure; called by the panel on the editor thread, never on the audio thread.
+
+#include <complex>
+#include <cstdint>
+
+#include "plugin/block_settings.h"
+#include "tone/biquad.h"
+#include "tone/filter_design.h"
+
+namespace orvella {
+
+// H(e^jw) of one section; w in radians per sample.
+std::complex<double> section_response(const Biquad& section, double w);
+
+// Linear magnitude of a cut filter of the given slope blended in by fade (1 when fade is 0).
+double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind, std::int64_t slope_index,
+                     double fade);
+
+// Magnitude in dB of tone shelves, both cuts and volume at freq_hz; saturation, analog colour and
+// bypass are left out. The cut slopes come from the settings' slope indices.
+double response_db(const BlockSettings& settings, double freq_hz, double sample_rate);
+
+}  // namespace orvella
