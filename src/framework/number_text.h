@@ -7,9 +7,14 @@
 
 namespace orvella {
 
-// Shortest decimal that reads back to the same 32-bit float, positional (never exponent form),
-// with no trailing ".0" for whole numbers: 900 -> "900", -3.5 -> "-3.5".
+// Shortest decimal that reads back to the same value, positional (never exponent form), with no
+// trailing ".0" for whole numbers: 900 -> "900", -3.5 -> "-3.5", 1e20f -> "100000000000000000000".
+// Not-a-number and infinities are written "NaN", "inf" and "-inf".
 std::string shortest_text(float value);
+std::string shortest_text(double value);
+// The same, appended to `out` without a temporary string.
+void append_shortest(std::string& out, float value);
+void append_shortest(std::string& out, double value);
 
 // `text` without leading and trailing ASCII white space.
 std::string_view trim_blanks(std::string_view text);
