@@ -82,10 +82,6 @@ const std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT> Q_TA
 
 const std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT>& cascade_q_table() { return Q_TABLE; }
 
-double low_cut_fade(double low_cut_hz) { return std::min(1.0, std::max(0.0, low_cut_hz - 20.0)); }
-
-double high_cut_fade(double high_cut_hz) { return std::min(1.0, std::max(0.0, (22000.0 - high_cut_hz) / 100.0)); }
-
 ToneSections design_tone_sections(const BlockSettings& settings, double sample_rate,
                                   const ToneTolerance& tolerance) {
     return design_tone_sections(settings, corner(settings.pivot_hz, sample_rate),

@@ -3,6 +3,7 @@
 // transform with the corner pre-warped), the cut filters' Butterworth schedule and their fades.
 // Everything here is pure and may run on any thread.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +44,9 @@ double butterworth_q(std::size_t n, std::size_t k);
 const std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT>& cascade_q_table();
 
 // How far a cut filter is blended into the signal: 0 at its off position, 1 once fully in.
-double low_cut_fade(double low_cut_hz);
-double high_cut_fade(double high_cut_hz);
+// Low cut: out at 20 Hz, fully in from 21 Hz. High cut: out at 22000 Hz, fully in from 21900 Hz.
+inline double low_cut_fade(double low_cut_hz) { return std::min(1.0, std::max(0.0, low_cut_hz - 20.0)); }
+inline double high_cut_fade(double high_cut_hz) { return std::min(1.0, std::max(0.0, (22000.0 - high_cut_hz) / 100.0)); }
 
 using ToneSections = std::array<Biquad, 3>;      // tilt low shelf, tilt high shelf, bass shelf
 using ToneTolerance = std::array<double, 3>;     // dB offsets per tone section

@@ -1,0 +1,20 @@
+#pragma once
+// Soft clipper blended in by the Saturation amount: tanh(k x)/k with drive k = 1 + 5 x amount,
+// anti-aliased with the first-order antiderivative (difference quotient of F between samples).
+
+namespace orvella {
+
+// prev is the channel's memory of its last input; it is updated on every call. [audio thread]
+double saturate(double& prev, double x, double amount);
+
+// F at the previous sample, kept while the drive stays the same so each sample evaluates F once.
+// drive 0 means nothing is held.
+struct SaturationCache {
+    double drive = 0.0;
+    double f_prev = 0.0;
+};
+
+// The same result as saturate(prev, x, amount), bit for bit, with F(prev) reused from the cache.
+double saturate(double& prev, SaturationCache& cache, double x, double amount);
+
+}  // namespace orvella

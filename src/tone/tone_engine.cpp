@@ -1,0 +1,114 @@
+#include "tone/tone_engine.h"
+
+#include <cmath>
+
+namespace orvella {
+
+namespace {
+
+void glide(double& value, double target, double step) { value += (target - value) * step; }
+
+}  // namespace
+
+ToneEngine::ToneEngine() : rng_(seed_rng()) {
+    for (StereoBiquad& s : tone_lanes_) s = stereo_biquad(Biquad{});
+}
+
+void ToneEngine::reset(double sample_rate, const BlockSettings& settings) {
+    sample_rate_ = sample_rate;
+    current_ = settings;
+    target_ = settings;
+    ramp_remaining_ = 0;
+    design_counter_ = 0;
+    tone_state_.fill(StereoBiquadState{});
+    tolerance_ = {};
+    tolerance_target_ = {};
+    sat_prev_ = {};
+    sat_cache_ = {};
+    low_cut_filter_.reset(settings.low_slope);
+    high_cut_filter_.reset(settings.high_slope);
+    redesign();
+}
+
+void ToneEngine::update(const BlockSettings& settings) {
+    if (settings == target_) return;
+    redraw_tolerances(rng_, tolerance_target_, ToneTolerance{-target_.tilt_db, target_.tilt_db, target_.bass_db},
+                      ToneTolerance{-settings.tilt_db, settings.tilt_db, settings.bass_db},
+                      settings.analog_amount > 0.5);
+    target_ = settings;
+    // At least one frame; the upper bound only keeps an absurd rate from overflowing the count.
+    const double frames = RAMP_SECONDS * sample_rate_;
+    ramp_remaining_ = frames >= 1.0 ? (frames < 1e15 ? static_cast<std::uint64_t>(frames) : 1000000000000000u) : 1u;
+}
+
+StereoFrame ToneEngine::process_frame(float left, float right) {
+    if (ramp_remaining_ > 0) {
+        const double h = 1.0 / static_cast<double>(ramp_remaining_);
+        glide(current_.tilt_db, target_.tilt_db, h);
+        glide(current_.pivot_hz, target_.pivot_hz, h);
+        glide(current_.bass_db, target_.bass_db, h);
+        glide(current_.tilt_q, target_.tilt_q, h);
+        glide(current_.bass_q, target_.bass_q, h);
+        glide(current_.low_cut_hz, target_.low_cut_hz, h);
+        glide(current_.high_cut_hz, target_.high_cut_hz, h);
+        glide(current_.volume_db, target_.volume_db, h);
+        glide(current_.eq_mix, target_.eq_mix, h);
+        glide(current_.analog_amount, target_.analog_amount, h);
+        glide(current_.saturation_amount, target_.saturation_amount, h);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t k = 0; k < 3; ++k) glide(tolerance_[ch][k], tolerance_target_[ch][k], h);
+        low_cut_filter_.ramp_weights(target_.low_slope, h);
+        high_cut_filter_.ramp_weights(target_.high_slope, h);
+        --ramp_remaining_;
+        if (ramp_remaining_ == 0 || design_counter_ == 0) redesign();
+    }
+    design_counter_ = (design_counter_ + 1) % DESIGN_INTERVAL;
+
+    const F64x2 x = f64x2(left, right);
+    const double a = current_.analog_amount;
+    F64x2 v = x;
+    if (a > 0.0) {
+        // Each channel draws from its own generator, one value before each tone section and one
+        // after the last; drawing a channel's four up front leaves its stream order unchanged.
+        std::array<double, 4> noise_l, noise_r;
+        for (double& n : noise_l) n = analog_noise(rng_[0], a);
+        for (double& n : noise_r) n = analog_noise(rng_[1], a);
+        v = v + f64x2(noise_l[0], noise_r[0]);
+        for (std::size_t s = 0; s < 3; ++s) v = tick(tone_lanes_[s], tone_state_[s], v) + f64x2(noise_l[s + 1], noise_r[s + 1]);
+    } else {
+        for (std::size_t s = 0; s < 3; ++s) v = tick(tone_lanes_[s], tone_state_[s], v);
+    }
+    v = low_cut_filter_.process(v, low_cut_fade(current_.low_cut_hz));
+    v = high_cut_filter_.process(v, high_cut_fade(current_.high_cut_hz));
+    const double sat = current_.saturation_amount;
+    const F64x2 wet = f64x2(saturate(sat_prev_[0], sat_cache_[0], lane0(v), sat),
+                            saturate(sat_prev_[1], sat_cache_[1], lane1(v), sat));
+    const F64x2 out = (wet * splat(output_gain_) - x) * splat(current_.eq_mix) + x;
+    return StereoFrame{static_cast<float>(lane0(out)), static_cast<float>(lane1(out))};
+}
+
+void ToneEngine::redesign() {
+    redesign_tone();
+    low_cut_filter_.design(sample_rate_, current_.low_cut_hz, PassKind::high_pass);
+    high_cut_filter_.design(sample_rate_, current_.high_cut_hz, PassKind::low_pass);
+    if (!(current_.volume_db == gain_volume_db_)) {
+        output_gain_ = std::pow(10.0, current_.volume_db / 20.0);
+        gain_volume_db_ = current_.volume_db;
+    }
+}
+
+void ToneEngine::redesign_tone() {
+    const ToneInputs inputs{sample_rate_,      current_.pivot_hz, current_.tilt_db,        current_.tilt_q,
+                            current_.bass_db,  current_.bass_q,   current_.analog_amount, tolerance_};
+    if (tone_designed_ && inputs == tone_inputs_) return;
+    if (!tone_designed_ || inputs.sample_rate != tone_inputs_.sample_rate) bass_corner_ = corner(BASS_CORNER_HZ, sample_rate_);
+    if (!tone_designed_ || inputs.sample_rate != tone_inputs_.sample_rate || inputs.pivot_hz != tone_inputs_.pivot_hz)
+        pivot_corner_ = corner(current_.pivot_hz, sample_rate_);
+    tone_designed_ = true;
+    tone_inputs_ = inputs;
+    for (std::size_t ch = 0; ch < 2; ++ch)
+        tone_sections_[ch] = design_tone_sections(current_, pivot_corner_, bass_corner_, tolerance_[ch]);
+    for (std::size_t s = 0; s < 3; ++s) tone_lanes_[s] = stereo_biquad(tone_sections_[0][s], tone_sections_[1][s]);
+}
+
+}  // namespace orvella

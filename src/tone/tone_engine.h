@@ -1,0 +1,100 @@
+#pragma once
+// The whole audio path: analog noise, tilt shelves and bass shelf, low and high cut, saturation,
+// output gain and the bypass mix. Every parameter change glides over 20 ms, with coefficients
+// redesigned every 8 frames and on the ramp's last frame; a settled engine does no design work.
+// Owned by the plug-in's processing side and used on the audio thread only.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cuts/cut_filter.h"
+#include "plugin/block_settings.h"
+#include "tone/analog_colour.h"
+#include "tone/biquad.h"
+#include "tone/filter_design.h"
+#include "tone/saturation.h"
+#include "tone/stereo_biquad.h"
+
+namespace orvella {
+
+struct StereoFrame {
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+inline constexpr double RAMP_SECONDS = 0.02;
+inline constexpr std::uint64_t DESIGN_INTERVAL = 8;  // frames between redesigns during a ramp
+
+class ToneEngine {
+public:
+    using ChannelSections = std::array<ToneSections, 2>;
+
+    // Identity sections, default settings at 48 kHz, fresh generator seeds. [any thread]
+    ToneEngine();
+
+    // Restart at a sample rate with the settings in force at once: memories cleared, no ramp.
+    // The generators continue their streams. [audio thread]
+    void reset(double sample_rate, const BlockSettings& settings);
+
+    // A block's settings; any difference from the last accepted ones starts a full-length ramp
+    // from the values reached so far. [audio thread]
+    void update(const BlockSettings& settings);
+
+    // One stereo frame (a mono caller feeds the same sample to both sides). [audio thread]
+    StereoFrame process_frame(float left, float right);
+
+    // Read-only views of the state.
+    const BlockSettings& current() const { return current_; }
+    const BlockSettings& target() const { return target_; }
+    std::uint64_t ramp_remaining() const { return ramp_remaining_; }
+    std::uint64_t design_counter() const { return design_counter_; }
+    double output_gain() const { return output_gain_; }
+    double sample_rate() const { return sample_rate_; }
+    const ChannelSections& tone_sections() const { return tone_sections_; }
+    BiquadState tone_state(int channel, std::size_t section) const { return channel_state(tone_state_[section], channel); }
+    const ChannelTolerance& tolerance() const { return tolerance_; }
+    const ChannelTolerance& tolerance_target() const { return tolerance_target_; }
+    const ChannelRng& rng() const { return rng_; }
+    const std::array<double, 2>& sat_prev() const { return sat_prev_; }
+    const CutFilter& low_cut_filter() const { return low_cut_filter_; }
+    const CutFilter& high_cut_filter() const { return high_cut_filter_; }
+
+private:
+    // Recomputes every coefficient set and the output gain from current_.
+    void redesign();
+    void redesign_tone();
+
+    // Everything the tone sections are designed from; an unchanged key means unchanged coefficients.
+    struct ToneInputs {
+        double sample_rate, pivot_hz, tilt_db, tilt_q, bass_db, bass_q, analog_amount;
+        ChannelTolerance tolerance;
+        bool operator==(const ToneInputs&) const = default;
+    };
+
+    std::array<StereoBiquadState, 3> tone_state_{};  // lane 0 left, lane 1 right
+    ChannelSections tone_sections_{};
+    std::array<StereoBiquad, 3> tone_lanes_{};       // tone_sections_, one channel per lane
+    ChannelRng rng_;
+    ChannelTolerance tolerance_{};
+    ChannelTolerance tolerance_target_{};
+    std::array<double, 2> sat_prev_{};
+    std::array<SaturationCache, 2> sat_cache_{};
+    double sample_rate_ = 48000.0;
+    BlockSettings current_{};
+    BlockSettings target_{};
+    CutFilter low_cut_filter_;
+    CutFilter high_cut_filter_;
+    std::uint64_t ramp_remaining_ = 0;
+    std::uint64_t design_counter_ = 0;
+    double output_gain_ = 1.0;
+
+    // Inputs of the last design, so a redesign repeats no work whose result it already holds.
+    bool tone_designed_ = false;
+    ToneInputs tone_inputs_{};
+    Corner pivot_corner_{};
+    Corner bass_corner_{};
+    double gain_volume_db_ = 0.0;
+};
+
+}  // namespace orvella
