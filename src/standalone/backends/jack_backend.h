@@ -1,0 +1,70 @@
+#pragma once
+// Audio through a running JACK server. The backend never starts a server itself.
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+#include "standalone/audio_layout.h"
+#include "standalone/backends/audio_backend.h"
+#include "standalone/stop_signal.h"
+
+namespace orvella {
+
+struct JackConnections {
+    // One port name for every input, or a comma separated list connected in order; none: inputs stay free.
+    std::optional<std::string> inputs;
+    std::optional<std::string> midi_input;
+    std::optional<std::string> midi_output;
+};
+
+class JackBackend final : public AudioBackend {
+public:
+    // Opens a client named `client_name` and registers the layout's ports. Throws std::runtime_error with the
+    // reason when no server is reachable. `stop` is raised when the server goes away.
+    JackBackend(std::string_view client_name, const AudioLayout& layout, JackConnections connections,
+                StopSignal& stop);
+    ~JackBackend() override;
+    JackBackend(const JackBackend&) = delete;
+    JackBackend& operator=(const JackBackend&) = delete;
+
+    std::string_view name() const override { return "JACK"; }
+    double sample_rate() const override;
+    std::uint32_t period_size() const override;
+    void start(AudioCallback& callback) override;
+    void stop() override;
+    std::optional<std::string> failure() const override;
+
+    // The full names of the registered ports, as other clients connect to them.
+    std::vector<std::string> input_port_names() const;
+    std::vector<std::string> output_port_names() const;
+
+private:
+    static int on_process(jack_nframes_t frames, void* self);
+    static int on_buffer_size(jack_nframes_t frames, void* self);
+    static int on_sample_rate(jack_nframes_t rate, void* self);
+    static void on_shutdown(jack_status_t code, const char* reason, void* self);
+
+    void connect_ports();
+    void connect(const std::string& source, const std::string& destination);
+
+    jack_client_t* client_ = nullptr;
+    std::vector<jack_port_t*> inputs_;
+    std::vector<jack_port_t*> outputs_;
+    JackConnections connections_;
+    StopSignal& stop_;
+    AudioCallback* callback_ = nullptr;
+    bool active_ = false;
+
+    // Written by JACK's notification callbacks, taken by the process callback.
+    std::atomic<std::uint32_t> sample_rate_{0};
+    std::atomic<std::uint32_t> buffer_size_{0};
+    std::atomic<bool> format_changed_{false};
+
+    std::atomic<bool> server_gone_{false};
+    std::array<char, 256> shutdown_reason_{};
+};
+
+}  // namespace orvella
