@@ -1,0 +1,24 @@
+#include <cmath>
+#include <cstddef>
+
+#include "panel/spectrum_display.h"
+#include "plugin/block_settings.h"
+#include "tone/response.h"
+
+namespace orvella {
+
+std::array<double, RESPONSE_POINTS> response_curve_db(const EqParams& params, double sample_rate) {
+    std::array<double, RESPONSE_POINTS> curve{};
+    if (params.bypass.get()) return curve;
+    // The output gain would only shift the whole curve, so it is left out.
+    BlockSettings settings = from_params(params);
+    settings.volume_db = 0.0;
+    const double top = 0.49 * sample_rate;
+    for (std::size_t n = 0; n < curve.size(); ++n) {
+        const double f = std::fmin(20.0 * std::pow(1000.0, static_cast<double>(n) / 160.0), top);
+        curve[n] = response_db(settings, f, sample_rate);
+    }
+    return curve;
+}
+
+}  // namespace orvella
