@@ -1,0 +1,96 @@
+// One thread pushes frames (and now and then resets) while another analyses. Every analysis must be
+// either the floor everywhere (too few frames, or an overwrite caught) or the spectrum of a
+// consistent window.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "spectrum/analyse_spectrum.h"
+
+namespace orvella {
+namespace {
+
+// Frame number c since the last reset. The phase advances by half a cycle every 8192 frames, so a
+// slot overwritten during a copy holds the sign-flipped sample and tearing shows in the bands,
+// while every run of 4096 consecutive frames has (nearly) the same spectrum.
+float stress_sample(std::uint64_t c) {
+    constexpr double CYCLES_PER_FRAME = 257.0 / 16384.0;
+    return static_cast<float>(std::sin(6.283185307179586 * CYCLES_PER_FRAME * static_cast<double>(c % 16384)));
+}
+
+bool all_floor(const SpectrumBands& b) {
+    for (float v : b) {
+        if (v != SPECTRUM_FLOOR_DB) return false;
+    }
+    return true;
+}
+
+// Largest band difference from the reference, counting only bands where either is above -80 dB
+// (below that, consistent windows differ by their phase alone).
+float deviation(const SpectrumBands& got, const SpectrumBands& reference) {
+    float worst = 0.0f;
+    for (std::size_t j = 0; j < SPECTRUM_BAND_COUNT; ++j) {
+        if (got[j] < -80.0f && reference[j] < -80.0f) continue;
+        worst = std::max(worst, std::fabs(got[j] - reference[j]));
+    }
+    return worst;
+}
+
+TEST(AnalyserStress, AnalysesAreFloorOrConsistentWhileWriterRuns) {
+    auto ring = std::make_shared<AnalyserRing>();
+    SpectrumBands reference;
+    {
+        auto quiet = std::make_unique<AnalyserRing>();
+        for (std::uint64_t c = 0; c < 4096; ++c) quiet->push(stress_sample(c), 0.5f * stress_sample(c));
+        reference = analyse_spectrum(*quiet, 48000.0);
+    }
+
+    std::atomic<bool> stop{false};
+    std::uint64_t resets = 0;
+    std::thread writer([&] {
+        std::uint64_t c = 0;
+        std::uint64_t round = 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+            // Blocks of varied length; now and then a long burst that laps a copy, now and then a reset.
+            const std::uint64_t burst = (round % 7 == 0) ? 12000 : 64 + (round * 37) % 900;
+            for (std::uint64_t i = 0; i < burst; ++i, ++c) ring->push(stress_sample(c), 0.5f * stress_sample(c));
+            if (round % 53 == 52) {
+                ring->reset();
+                c = 0;
+                ++resets;
+            }
+            ++round;
+            std::this_thread::yield();
+        }
+    });
+
+    std::uint64_t consistent = 0;
+    std::uint64_t floor_only = 0;
+    float worst = 0.0f;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const SpectrumBands bands = analyse_spectrum(*ring, 48000.0);
+        if (all_floor(bands)) {
+            ++floor_only;
+        } else {
+            ++consistent;
+            worst = std::max(worst, deviation(bands, reference));
+        }
+    }
+    stop.store(true);
+    writer.join();
+
+    EXPECT_LT(worst, 0.5f) << "a torn window reached the bands";
+    EXPECT_GT(consistent, 0u);
+    EXPECT_GT(resets, 0u);
+    RecordProperty("consistent", static_cast<int>(consistent));
+    RecordProperty("floor", static_cast<int>(floor_only));
+}
+
+}  // namespace
+}  // namespace orvella
