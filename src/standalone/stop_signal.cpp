@@ -37,7 +37,15 @@ void StopSignal::request() noexcept {
     const int saved_errno = errno;
     // The counter only ever grows, so the descriptor stays readable for every poller.
     [[maybe_unused]] const ssize_t written = write(fd_, &one, sizeof one);
+    if (const Forward forward = forward_.load(std::memory_order_acquire); forward != nullptr) {
+        forward(forward_context_.load(std::memory_order_relaxed));
+    }
     errno = saved_errno;
+}
+
+void StopSignal::forward_to(Forward forward, void* context) noexcept {
+    forward_context_.store(context, std::memory_order_relaxed);
+    forward_.store(forward, std::memory_order_release);
 }
 
 void StopSignal::wait() const {

@@ -21,9 +21,16 @@ public:
     // Blocks the calling thread until a stop is requested.
     void wait() const;
 
+    // Also calls `forward(context)` on every request, for a loop that watches a descriptor of its own.
+    // `forward` must be async-signal-safe. Set it before anything can request a stop.
+    using Forward = void (*)(void* context) noexcept;
+    void forward_to(Forward forward, void* context) noexcept;
+
 private:
     int fd_ = -1;
     std::atomic<bool> requested_{false};
+    std::atomic<void*> forward_context_{nullptr};
+    std::atomic<Forward> forward_{nullptr};
 };
 
 // Routes SIGINT and SIGTERM to `stop` for the rest of the process's life. [main thread, before other threads]

@@ -1,0 +1,110 @@
+#include "standalone/backends/alsa_backend.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace orvella {
+
+AlsaBackend::AlsaBackend(const AudioLayout& layout, const AlsaSettings& settings, StopSignal& stop)
+    : sample_rate_(static_cast<unsigned int>(std::lround(settings.sample_rate))),
+      channels_(layout.outputs),
+      stop_(stop) {
+    playback_ = std::make_unique<AlsaPcm>(settings.output_device.value_or("default"), settings.output_device.has_value(),
+                                          AlsaDirection::Playback,
+                                          layout.outputs, sample_rate_, settings.period_size);
+    period_size_ = playback_->period_size();
+    if (settings.input_device) {
+        capture_ = std::make_unique<AlsaPcm>(*settings.input_device, true, AlsaDirection::Capture, layout.inputs,
+                                             sample_rate_, period_size_);
+        // Both streams move a period at a time; a capture device that insists on another period would
+        // leave the read and the write out of step.
+        if (capture_->period_size() != period_size_) {
+            throw std::runtime_error("the input and output devices do not agree on a period size of " +
+                                     std::to_string(period_size_) + " frames");
+        }
+        capture_raw_.resize(capture_->bytes_per_frame() * period_size_);
+    }
+    buffers_.assign(channels_, std::vector<float>(period_size_));
+    for (auto& buffer : buffers_) channel_pointers_.push_back(buffer.data());
+    playback_raw_.resize(playback_->bytes_per_frame() * period_size_);
+}
+
+AlsaBackend::~AlsaBackend() { stop(); }
+
+void AlsaBackend::start(AudioCallback& callback) {
+    if (running_.exchange(true)) return;
+    thread_ = std::thread([this, &callback] { run(callback); });
+}
+
+void AlsaBackend::stop() {
+    running_.store(false, std::memory_order_release);
+    if (thread_.joinable()) thread_.join();
+}
+
+std::optional<std::string> AlsaBackend::failure() const {
+    if (!failed_.load(std::memory_order_acquire)) return std::nullopt;
+    return failure_;
+}
+
+void AlsaBackend::fail(const char* what, int error) {
+    failure_ = std::string(what) + ": " + snd_strerror(error);
+    failed_.store(true, std::memory_order_release);
+    stop_.request();
+}
+
+bool AlsaBackend::read_period() {
+    snd_pcm_t* pcm = capture_->handle();
+    std::uint32_t done = 0;
+    while (done < period_size_ && running_.load(std::memory_order_acquire)) {
+        const snd_pcm_sframes_t n =
+            snd_pcm_readi(pcm, capture_raw_.data() + done * capture_->bytes_per_frame(), period_size_ - done);
+        if (n >= 0) {
+            done += static_cast<std::uint32_t>(n);
+            continue;
+        }
+        // An overrun or a suspend is recovered and the period read again from where it stands.
+        if (const int error = snd_pcm_recover(pcm, static_cast<int>(n), 1); error < 0) {
+            fail("The ALSA input device failed", error);
+            return false;
+        }
+    }
+    capture_->from_device(capture_raw_.data(), period_size_, channel_pointers_.data(), channels_);
+    return true;
+}
+
+bool AlsaBackend::write_period() {
+    playback_->to_device(channel_pointers_.data(), channels_, period_size_, playback_raw_.data());
+    snd_pcm_t* pcm = playback_->handle();
+    std::uint32_t done = 0;
+    while (done < period_size_ && running_.load(std::memory_order_acquire)) {
+        const snd_pcm_sframes_t n =
+            snd_pcm_writei(pcm, playback_raw_.data() + done * playback_->bytes_per_frame(), period_size_ - done);
+        if (n >= 0) {
+            done += static_cast<std::uint32_t>(n);
+            continue;
+        }
+        if (const int error = snd_pcm_recover(pcm, static_cast<int>(n), 1); error < 0) {
+            fail("The ALSA output device failed", error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void AlsaBackend::run(AudioCallback& callback) {
+    if (capture_) snd_pcm_start(capture_->handle());
+    while (running_.load(std::memory_order_acquire)) {
+        if (capture_) {
+            if (!read_period()) return;
+        } else {
+            for (auto& buffer : buffers_) std::fill(buffer.begin(), buffer.end(), 0.0f);
+        }
+        callback.process(channel_pointers_.data(), channels_, period_size_);
+        if (!write_period()) return;
+    }
+    snd_pcm_drop(playback_->handle());
+    if (capture_) snd_pcm_drop(capture_->handle());
+}
+
+}  // namespace orvella

@@ -1,0 +1,405 @@
+// The three backends with a trivial callback, against real servers and devices that need no hardware:
+// jackd with its dummy driver, and ALSA's file and null plugins through a private configuration.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "standalone/backends/alsa_backend.h"
+#include "standalone/backends/dummy_backend.h"
+#include "standalone/backends/jack_backend.h"
+#include "support/jack_server.h"
+
+namespace orvella {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr AudioLayout STEREO = AUDIO_LAYOUTS[0];
+constexpr AudioLayout MONO = AUDIO_LAYOUTS[1];
+
+// Halves channel 0 and negates half of channel 1, so that each output shows which input it came from.
+class GainCallback final : public AudioCallback {
+public:
+    void stream_changed(double sample_rate, std::uint32_t max_frames) override {
+        changed_rate.store(sample_rate);
+        changed_max_frames.store(max_frames);
+    }
+    void process(float* const* channels, std::uint32_t channel_count, std::uint32_t frames) override {
+        for (std::uint32_t c = 0; c < channel_count; ++c) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                if (channels[c][i] != 0.0f) nonzero_input.store(true);
+                channels[c][i] *= c == 0 ? 0.5f : -0.5f;
+            }
+        }
+        last_channel_count.store(channel_count);
+        last_block.store(frames);
+        blocks.fetch_add(1);
+        total_frames.fetch_add(frames);
+    }
+
+    std::atomic<double> changed_rate{0.0};
+    std::atomic<std::uint32_t> changed_max_frames{0};
+    std::atomic<bool> nonzero_input{false};
+    std::atomic<std::uint32_t> last_channel_count{0};
+    std::atomic<std::uint32_t> last_block{0};
+    std::atomic<std::uint64_t> blocks{0};
+    std::atomic<std::uint64_t> total_frames{0};
+};
+
+template <typename Predicate>
+bool eventually(Predicate done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+TEST(DummyBackend, DeliversSilentBlocksAtTheRequestedPaceUntilStopped) {
+    DummyBackend backend(2, 48000.0, 480);  // 10 ms periods
+    EXPECT_EQ(backend.sample_rate(), 48000.0);
+    EXPECT_EQ(backend.period_size(), 480u);
+    GainCallback callback;
+    // The callback writes into the buffers, so silent input means the backend clears them every period.
+    backend.start(callback);
+    std::this_thread::sleep_for(400ms);
+    backend.stop();
+    const std::uint64_t blocks = callback.blocks.load();
+    // About 40 periods; the wide margin only separates pacing from free-running or stalling.
+    EXPECT_GE(blocks, 15u);
+    EXPECT_LE(blocks, 60u);
+    EXPECT_EQ(callback.last_block.load(), 480u);
+    EXPECT_EQ(callback.last_channel_count.load(), 2u);
+    EXPECT_FALSE(callback.nonzero_input.load());
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(callback.blocks.load(), blocks);
+}
+
+TEST(DummyBackend, StopsPromptlyEvenWithVeryLongPeriods) {
+    DummyBackend backend(1, 1.0, 65536);
+    GainCallback callback;
+    backend.start(callback);
+    ASSERT_TRUE(eventually([&] { return callback.blocks.load() == 1; }));
+    const auto before = std::chrono::steady_clock::now();
+    backend.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+}
+
+// A JACK client for the tests: plays a sine on "out" and records what arrives on "in_1" and "in_2".
+class Tester {
+public:
+    static constexpr std::size_t CAPACITY = 1 << 16;
+
+    Tester() {
+        jack_status_t status{};
+        client_ = jack_client_open("tester", JackNoStartServer, &status);
+        if (client_ == nullptr) throw std::runtime_error("tester client failed");
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        in_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        in_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        recorded_[0].resize(CAPACITY);
+        recorded_[1].resize(CAPACITY);
+        jack_set_process_callback(client_, &process, this);
+        jack_activate(client_);
+    }
+    ~Tester() { jack_client_close(client_); }
+
+    jack_client_t* client() const { return client_; }
+    void start_recording() { recording_.store(true); }
+    std::size_t recorded() const { return count_.load(); }
+    const std::vector<float>& channel(int c) const { return recorded_[c]; }
+
+private:
+    static int process(jack_nframes_t frames, void* self) {
+        auto& t = *static_cast<Tester*>(self);
+        auto* out = static_cast<float*>(jack_port_get_buffer(t.out_, frames));
+        for (jack_nframes_t i = 0; i < frames; ++i) {
+            out[i] = 0.8f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(t.phase_++) / 48000.0));
+        }
+        if (t.recording_.load()) {
+            const std::size_t start = t.count_.load();
+            const std::size_t n = std::min<std::size_t>(frames, CAPACITY - start);
+            for (int c = 0; c < 2; ++c) {
+                const auto* in = static_cast<const float*>(jack_port_get_buffer(t.in_[c], frames));
+                std::copy(in, in + n, t.recorded_[c].begin() + static_cast<std::ptrdiff_t>(start));
+            }
+            t.count_.store(start + n);
+        }
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    std::array<jack_port_t*, 2> in_{};
+    std::array<std::vector<float>, 2> recorded_;
+    std::uint64_t phase_ = 0;
+    std::atomic<bool> recording_{false};
+    std::atomic<std::size_t> count_{0};
+};
+
+double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
+    test::JackServer server(48000, 256, "backend");
+    Tester tester;
+    StopSignal stop;
+    JackBackend backend("ORVELLA", STEREO, {"tester:out", std::nullopt, std::nullopt}, stop);
+    EXPECT_EQ(backend.sample_rate(), 48000.0);
+    EXPECT_EQ(backend.period_size(), 256u);
+    const std::vector<std::string> inputs = backend.input_port_names();
+    const std::vector<std::string> outputs = backend.output_port_names();
+    ASSERT_EQ(outputs, (std::vector<std::string>{"ORVELLA:output_1", "ORVELLA:output_2"}));
+    ASSERT_EQ(inputs, (std::vector<std::string>{"ORVELLA:input_1", "ORVELLA:input_2"}));
+
+    GainCallback callback;
+    backend.start(callback);
+    jack_client_t* c = tester.client();
+    // One name on the command line feeds every input; outputs go to the physical playback ports.
+    for (const std::string& input : inputs) {
+        EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(c, input.c_str()), "tester:out")) << input;
+    }
+    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(c, outputs[0].c_str()), "system:playback_1"));
+    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(c, outputs[1].c_str()), "system:playback_2"));
+
+    ASSERT_EQ(jack_connect(c, outputs[0].c_str(), "tester:in_1"), 0);
+    ASSERT_EQ(jack_connect(c, outputs[1].c_str(), "tester:in_2"), 0);
+    std::this_thread::sleep_for(100ms);
+    tester.start_recording();
+    ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
+    // The sine has an RMS of 0.8 / sqrt 2; the callback halves it and negates channel 2.
+    const double expected = 0.4 / std::sqrt(2.0);
+    EXPECT_NEAR(rms(tester.channel(0), 0, 9600), expected, 0.01 * expected);
+    for (std::size_t i = 0; i < 9600; ++i) ASSERT_EQ(tester.channel(1)[i], -tester.channel(0)[i]) << i;
+    EXPECT_TRUE(callback.nonzero_input.load());
+    EXPECT_FALSE(stop.requested());
+    backend.stop();
+}
+
+TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
+    test::JackServer server(48000, 256, "mono");
+    Tester tester;
+    StopSignal stop;
+    {
+        JackBackend backend("ORVELLA", MONO, {"tester:out,system:capture_1", std::nullopt, std::nullopt}, stop);
+        GainCallback callback;
+        backend.start(callback);
+        jack_port_t* out = jack_port_by_name(tester.client(), "ORVELLA:output_1");
+        jack_port_t* in = jack_port_by_name(tester.client(), "ORVELLA:input_1");
+        EXPECT_TRUE(jack_port_connected_to(out, "system:playback_1"));
+        EXPECT_TRUE(jack_port_connected_to(out, "system:playback_2"));
+        EXPECT_TRUE(jack_port_connected_to(in, "tester:out"));
+        // A mono layout has one input, so the second name of the list is not used.
+        EXPECT_FALSE(jack_port_connected_to(in, "system:capture_1"));
+        EXPECT_TRUE(eventually([&] { return callback.last_channel_count.load() == 1; }));
+    }
+    StopSignal stop_two;
+    JackBackend backend("ORVELLA", STEREO, {"system:capture_2,tester:out", std::nullopt, std::nullopt}, stop_two);
+    GainCallback callback;
+    backend.start(callback);
+    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_1"), "system:capture_2"));
+    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_2"), "tester:out"));
+    EXPECT_FALSE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_1"), "tester:out"));
+}
+
+TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
+    test::JackServer server(48000, 256, "resize");
+    Tester tester;
+    StopSignal stop;
+    JackBackend backend("ORVELLA", STEREO, {}, stop);
+    GainCallback callback;
+    backend.start(callback);
+    ASSERT_TRUE(eventually([&] { return callback.blocks.load() > 0; }));
+    EXPECT_EQ(callback.changed_max_frames.load(), 0u);  // nothing changed yet
+    ASSERT_EQ(jack_set_buffer_size(tester.client(), 128), 0);
+    ASSERT_TRUE(eventually([&] { return callback.last_block.load() == 128; }));
+    EXPECT_EQ(callback.changed_max_frames.load(), 128u);
+    EXPECT_EQ(callback.changed_rate.load(), 48000.0);
+}
+
+TEST(JackBackend, AServerThatGoesAwayRaisesTheStopWithAReason) {
+    auto server = std::make_unique<test::JackServer>(48000, 256, "gone");
+    StopSignal stop;
+    JackBackend backend("ORVELLA", STEREO, {}, stop);
+    GainCallback callback;
+    backend.start(callback);
+    EXPECT_FALSE(backend.failure().has_value());
+    server.reset();
+    ASSERT_TRUE(eventually([&] { return stop.requested(); }));
+    ASSERT_TRUE(backend.failure().has_value());
+    EXPECT_EQ(backend.failure()->rfind("The JACK server has shut down", 0), 0u) << *backend.failure();
+    backend.stop();
+}
+
+TEST(JackBackend, WithoutAServerOpeningFailsWithAReason) {
+    const std::string name = "orvella-nobody-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    StopSignal stop;
+    try {
+        JackBackend backend("ORVELLA", STEREO, {}, stop);
+        FAIL() << "opened without a server";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "could not connect to the JACK server");
+    }
+    unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// ALSA devices made of the file and null plugins. The null device has no clock, so the stream runs as fast
+// as the machine allows; tests stop it once enough has passed through.
+class AlsaBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::filesystem::temp_directory_path() / ("orvella-alsa-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        const std::string d = dir_.string();
+        std::ofstream conf(dir_ / "asound.conf");
+        conf << "</usr/share/alsa/alsa.conf>\n"
+             << "pcm.test_out { type file slave.pcm \"null\" file \"" << d << "/out.raw\" format \"raw\" }\n"
+             << "pcm.test_in { type file slave.pcm \"null\" file \"/dev/null\" infile \"" << d
+             << "/in.raw\" format \"raw\" }\n"
+             // Exactly two channels: a device that cannot play mono.
+             << "pcm.test_stereo_only { type multi slaves.a { pcm \"test_out\" channels 2 }\n"
+             << "  bindings.0 { slave a channel 0 } bindings.1 { slave a channel 1 } }\n"
+             // Integer samples only: the file holds 16-bit words.
+             << "pcm.test_s16 { type linear slave { pcm \"test_out\" format S16_LE } }\n";
+        conf.close();
+        setenv("ALSA_CONFIG_PATH", (dir_ / "asound.conf").c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(dir_);
+        unsetenv("ALSA_CONFIG_PATH");
+    }
+    void SetUp() override {
+        std::filesystem::remove(dir_ / "out.raw");
+        std::filesystem::remove(dir_ / "in.raw");
+    }
+
+    static std::vector<float> read_floats(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<float> values(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+        return values;
+    }
+    static void write_floats(const std::filesystem::path& path, const std::vector<float>& values) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 4));
+    }
+
+    // Runs the backend until the callback has seen `frames` frames.
+    static void run_for(AlsaBackend& backend, GainCallback& callback, std::uint64_t frames) {
+        backend.start(callback);
+        ASSERT_TRUE(eventually([&] { return callback.total_frames.load() >= frames; }));
+        backend.stop();
+    }
+
+    static inline std::filesystem::path dir_;
+};
+
+TEST_F(AlsaBackendTest, CapturesFromTheInputAndPlaysTheProcessedSignal) {
+    constexpr std::size_t FRAMES = 4800;
+    std::vector<float> input(FRAMES * 2);
+    for (std::size_t i = 0; i < FRAMES; ++i) {
+        input[2 * i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+        input[2 * i + 1] = 0.25f;
+    }
+    write_floats(dir_ / "in.raw", input);
+    StopSignal stop;
+    AlsaBackend backend(STEREO, {"test_in", "test_out", 48000.0, 480}, stop);
+    EXPECT_EQ(backend.period_size(), 480u);
+    EXPECT_EQ(backend.sample_rate(), 48000.0);
+    GainCallback callback;
+    run_for(backend, callback, FRAMES);
+    const std::vector<float> output = read_floats(dir_ / "out.raw");
+    ASSERT_GE(output.size(), input.size());
+    // Frame for frame: what was read is processed and written in the same period.
+    for (std::size_t i = 0; i < FRAMES; ++i) {
+        ASSERT_EQ(output[2 * i], 0.5f * input[2 * i]) << i;
+        ASSERT_EQ(output[2 * i + 1], -0.125f) << i;
+    }
+    EXPECT_FALSE(stop.requested());
+}
+
+TEST_F(AlsaBackendTest, WithoutAnInputDeviceTheInputIsSilent) {
+    StopSignal stop;
+    AlsaBackend backend(STEREO, {std::nullopt, "test_out", 44100.0, 256}, stop);
+    GainCallback callback;
+    run_for(backend, callback, 4096);
+    EXPECT_FALSE(callback.nonzero_input.load());
+    const std::vector<float> output = read_floats(dir_ / "out.raw");
+    ASSERT_GE(output.size(), 4096u * 2);
+    for (float sample : output) ASSERT_EQ(sample, 0.0f);
+}
+
+TEST_F(AlsaBackendTest, MonoLayoutOnAStereoOnlyDeviceIsHeardOnBothSides) {
+    write_floats(dir_ / "in.raw", std::vector<float>(4096, 0.5f));
+    StopSignal stop;
+    AlsaBackend backend(MONO, {"test_in", "test_stereo_only", 48000.0, 256}, stop);
+    GainCallback callback;
+    run_for(backend, callback, 2048);
+    EXPECT_EQ(callback.last_channel_count.load(), 1u);
+    const std::vector<float> output = read_floats(dir_ / "out.raw");
+    // Two device channels per frame; a stop may cut the last period short.
+    const std::uint64_t frames = callback.total_frames.load();
+    EXPECT_LE(output.size(), 2 * frames);
+    EXPECT_GE(output.size(), 2 * (frames - 256));
+    ASSERT_GE(output.size(), 2048u * 2);
+    for (std::size_t i = 0; i < 2048 * 2; ++i) ASSERT_EQ(output[i], 0.25f) << i;
+}
+
+TEST_F(AlsaBackendTest, IntegerOnlyDevicesGetClippedIntegerSamples) {
+    std::vector<float> input(1024 * 2);
+    for (std::size_t i = 0; i < 1024; ++i) {
+        input[2 * i] = 4.0f;  // halved to 2.0: beyond full scale
+        input[2 * i + 1] = 0.5f;
+    }
+    write_floats(dir_ / "in.raw", input);
+    StopSignal stop;
+    AlsaBackend backend(STEREO, {"test_in", "test_s16", 48000.0, 256}, stop);
+    GainCallback callback;
+    run_for(backend, callback, 1024);
+    std::ifstream in(dir_ / "out.raw", std::ios::binary);
+    std::vector<std::int16_t> words(1024 * 2);
+    in.read(reinterpret_cast<char*>(words.data()), static_cast<std::streamsize>(words.size() * 2));
+    ASSERT_TRUE(in.good());
+    for (std::size_t i = 0; i < 1024; ++i) {
+        ASSERT_EQ(words[2 * i], 32767) << i;
+        ASSERT_NEAR(words[2 * i + 1], -8192, 2) << i;
+    }
+}
+
+TEST_F(AlsaBackendTest, UnknownOrEmptyDeviceNamesFailWithTheName) {
+    StopSignal stop;
+    const std::vector<std::pair<AlsaSettings, std::string>> cases = {
+        {{std::nullopt, "no_such_device", 48000.0, 512}, "could not open the output device 'no_such_device'"},
+        {{std::nullopt, "", 48000.0, 512}, "the output device name is empty"},
+        {{"no_such_input", "test_out", 48000.0, 512}, "could not open the input device 'no_such_input'"},
+    };
+    for (const auto& [settings, message] : cases) {
+        try {
+            AlsaBackend backend(STEREO, settings, stop);
+            ADD_FAILURE() << message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvella
