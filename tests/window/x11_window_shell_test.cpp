@@ -1,0 +1,306 @@
+#include "window/x11_window_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "support/xvfb_server.h"
+#include "window/x11_surface.h"
+#include "x11_test_display.h"
+
+namespace orvella {
+namespace {
+
+using test::pump_until;
+using test::xdotool;
+
+// What the shell told its handler, kept beyond the handler's life.
+struct EventLog {
+    std::vector<WindowEvent> events;
+    int ticks = 0;
+    int closings = 0;
+    std::vector<bool> capture_after_down;
+    std::vector<bool> capture_after_up;
+    std::vector<bool> buttons_after_up;
+
+    template <typename T>
+    std::vector<T> all() const {
+        std::vector<T> found;
+        for (const auto& e : events)
+            if (const T* t = std::get_if<T>(&e)) found.push_back(*t);
+        return found;
+    }
+    template <typename T>
+    std::size_t count() const {
+        return all<T>().size();
+    }
+};
+
+class Recorder final : public WindowHandler {
+public:
+    explicit Recorder(std::shared_ptr<EventLog> log) : log_(std::move(log)) {}
+    void frame_tick(ShellWindow&) override { ++log_->ticks; }
+    EventResult handle_event(ShellWindow& window, const WindowEvent& event) override {
+        log_->events.push_back(event);
+        if (std::holds_alternative<ButtonDown>(event)) log_->capture_after_down.push_back(window.has_capture());
+        if (std::holds_alternative<ButtonUp>(event)) {
+            log_->capture_after_up.push_back(window.has_capture());
+            log_->buttons_after_up.push_back(window.any_button_down());
+        }
+        if (std::holds_alternative<WindowClosing>(event)) ++log_->closings;
+        return EventResult::Handled;
+    }
+
+private:
+    std::shared_ptr<EventLog> log_;
+};
+
+class X11WindowShellTest : public ::testing::Test {
+protected:
+    std::unique_ptr<X11WindowShell> open(WindowOptions options) {
+        std::string error;
+        auto shell = X11WindowShell::open(
+            options, [this](ShellWindow&) { return std::make_unique<Recorder>(log); }, &error);
+        EXPECT_NE(shell, nullptr) << error;
+        return shell;
+    }
+    std::unique_ptr<X11WindowShell> open_top_level(double scale = 1.0) {
+        auto shell = open({0, "shell test", 400.0, 200.0, scale});
+        // Mapped and painted once: the window is on screen.
+        if (shell) {
+            EXPECT_TRUE(pump_until(*shell, [&] { return log->count<RepaintRequest>() > 0; }));
+        }
+        return shell;
+    }
+
+    test::XvfbServer server;
+    test::TestDisplay display;
+    std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
+};
+
+TEST_F(X11WindowShellTest, PointerButtonsAndWheelInLogicalUnits) {
+    auto shell = open_top_level(2.0);
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(shell->physical_width(), 800u);
+    EXPECT_EQ(shell->physical_height(), 400u);
+
+    ASSERT_TRUE(xdotool({"mousemove", "100", "60"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<PointerMove>() > 0; }));
+    const PointerMove move = log->all<PointerMove>().back();
+    EXPECT_DOUBLE_EQ(move.x, 50.0);
+    EXPECT_DOUBLE_EQ(move.y, 30.0);
+
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<ButtonDown>() == 1; }));
+    EXPECT_EQ(log->all<ButtonDown>()[0].button, MouseButton::Left);
+    EXPECT_TRUE(shell->has_capture());
+    EXPECT_TRUE(shell->any_button_down());
+
+    // Wheel clicks in between are turns of one line, and their releases are not button releases.
+    ASSERT_TRUE(xdotool({"click", "4", "click", "5", "click", "7"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<WheelTurn>() == 3; }));
+    const auto turns = log->all<WheelTurn>();
+    EXPECT_EQ(turns[0].unit, WheelTurn::Unit::Lines);
+    EXPECT_EQ(turns[0].y, 1.0f);
+    EXPECT_EQ(turns[1].y, -1.0f);
+    EXPECT_EQ(turns[2].x, 1.0f);
+    EXPECT_EQ(turns[2].y, 0.0f);
+    EXPECT_EQ(log->count<ButtonUp>(), 0u);
+    EXPECT_TRUE(shell->has_capture());
+
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<ButtonUp>() == 1; }));
+    EXPECT_FALSE(shell->has_capture());
+    EXPECT_EQ(log->capture_after_down, std::vector<bool>{true});
+    EXPECT_EQ(log->capture_after_up, std::vector<bool>{false});
+    EXPECT_EQ(log->buttons_after_up, std::vector<bool>{false});
+
+    ASSERT_TRUE(xdotool({"click", "3"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<ButtonUp>() == 2; }));
+    EXPECT_EQ(log->all<ButtonDown>()[1].button, MouseButton::Right);
+}
+
+TEST_F(X11WindowShellTest, KeysArriveOnlyWhileTheWindowWantsThemAll) {
+    auto shell = open_top_level();
+    ASSERT_TRUE(shell);
+    shell->request_focus();
+    shell->dispatch();
+    ASSERT_EQ(shell->focused_window(), shell->native_handle());
+
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    display.sync();
+    pump_until(*shell, [] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(log->count<KeyPress>(), 0u);
+
+    shell->set_wants_all_keys(true);
+    shell->dispatch();
+    ASSERT_TRUE(xdotool({"key", "Escape", "key", "KP_Enter", "key", "shift+Return"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<KeyRelease>() >= 4; }));
+    const auto presses = log->all<KeyPress>();
+    ASSERT_GE(presses.size(), 4u);
+    EXPECT_EQ(presses[0].key.value, "Escape");
+    EXPECT_EQ(presses[0].code, "Escape");
+    EXPECT_EQ(presses[1].key.value, "Enter");
+    EXPECT_EQ(presses[1].code, "NumpadEnter");
+    // presses[2] is Shift itself.
+    EXPECT_EQ(presses.back().key.value, "Enter");
+    EXPECT_EQ(presses.back().code, "Enter");
+    EXPECT_EQ(presses.back().modifiers & modifier::SHIFT, modifier::SHIFT);
+}
+
+TEST_F(X11WindowShellTest, ResizeIsReportedOnceInBothUnits) {
+    auto shell = open_top_level(2.0);
+    ASSERT_TRUE(shell);
+    const std::uint32_t size[] = {1000, 500};
+    xcb_configure_window(display.connection(), shell->native_handle(),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    const std::uint32_t position[] = {10, 10};
+    xcb_configure_window(display.connection(), shell->native_handle(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         position);
+    display.sync();
+    pump_until(*shell, [] { return false; }, std::chrono::milliseconds(300));
+    const auto resizes = log->all<WindowResize>();
+    ASSERT_EQ(resizes.size(), 1u);  // the move alone is no resize
+    EXPECT_EQ(resizes[0].physical_width, 1000u);
+    EXPECT_EQ(resizes[0].physical_height, 500u);
+    EXPECT_DOUBLE_EQ(resizes[0].logical_width, 500.0);
+    EXPECT_DOUBLE_EQ(resizes[0].logical_height, 250.0);
+}
+
+TEST_F(X11WindowShellTest, CloseRequestFromTheWindowManagerEndsTheWindow) {
+    auto shell = open_top_level();
+    ASSERT_TRUE(shell);
+    const xcb_window_t window = shell->native_handle();
+    auto atom = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            display.connection(),
+            xcb_intern_atom(display.connection(), 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply->atom;
+        std::free(reply);
+        return a;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    xcb_send_event(display.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    display.sync();
+
+    ASSERT_TRUE(pump_until(*shell, [&] { return !shell->is_open(); }));
+    EXPECT_EQ(log->closings, 1);
+    EXPECT_EQ(shell->native_handle(), 0u);
+    display.sync();
+    auto* geometry = xcb_get_geometry_reply(display.connection(), xcb_get_geometry(display.connection(), window), nullptr);
+    EXPECT_EQ(geometry, nullptr) << "the window should be destroyed";
+    std::free(geometry);
+}
+
+TEST_F(X11WindowShellTest, CloseRequestFromAnotherThreadEndsTheOwnLoop) {
+    auto shell = open_top_level();
+    ASSERT_TRUE(shell);
+    std::shared_ptr<WakeSignal> wake = shell->wake_signal();
+    std::thread other([wake] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wake->request_close();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    shell->run();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    other.join();
+    EXPECT_FALSE(shell->is_open());
+    EXPECT_EQ(log->closings, 1);
+    // About 13 ticks of 15 ms in 200 ms; generous bounds for a loaded machine.
+    EXPECT_GE(log->ticks, 5);
+    EXPECT_LE(log->ticks, 40);
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
+TEST_F(X11WindowShellTest, ChildOfADeeperParentClosesWhenTheParentIsDestroyed) {
+    // Hosts may give a 32-bit parent; the child still uses a 24-bit visual of its own.
+    const xcb_window_t parent = display.make_parent(900, 500, display.has_depth32());
+    auto shell = open({parent, "ignored", 400.0, 200.0, 1.0});
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<RepaintRequest>() > 0; }));
+    EXPECT_EQ(shell->parent_of(shell->native_handle()), parent);
+    EXPECT_EQ(shell->parent_of(parent), 0u) << "a top-level window has no parent to speak of";
+    EXPECT_TRUE(shell->window_exists(parent));
+    EXPECT_FALSE(shell->window_exists(0x7ffffff));
+
+    xcb_destroy_window(display.connection(), parent);
+    display.sync();
+    ASSERT_TRUE(pump_until(*shell, [&] { return !shell->is_open(); }));
+    EXPECT_EQ(log->closings, 1);
+}
+
+TEST_F(X11WindowShellTest, OpeningInsideAMissingParentFails) {
+    std::string error;
+    auto shell = X11WindowShell::open(
+        {0x7ffffff, "", 100.0, 100.0, 1.0}, [this](ShellWindow&) { return std::make_unique<Recorder>(log); }, &error);
+    EXPECT_EQ(shell, nullptr);
+    EXPECT_EQ(error, "the parent window does not exist");
+}
+
+TEST_F(X11WindowShellTest, SharedMemorySurfaceShowsItsWords) {
+    auto shell = open_top_level();
+    ASSERT_TRUE(shell);
+    auto surface = shell->bind_surface();
+    ASSERT_TRUE(surface);
+    EXPECT_FALSE(surface->resize(0, 200));
+    EXPECT_EQ(surface->width(), 0u);
+    ASSERT_TRUE(surface->resize(400, 200));
+    EXPECT_TRUE(static_cast<X11Surface&>(*surface).uses_shm());
+    // Two frames in a row: the second must not be spoilt by the server still reading the first.
+    for (const std::uint32_t colour : {0x00123456u, 0x00ABCDEFu}) {
+        auto words = surface->words();
+        ASSERT_EQ(words.size(), 400u * 200u);
+        for (std::size_t i = 0; i < words.size(); ++i) words[i] = (i % 400 < 200) ? colour : 0x000000FFu;
+        surface->present();
+    }
+    shell->dispatch();
+    display.sync();
+    const auto pixels = display.read_pixels(shell->native_handle(), 0, 0, 400, 200);
+    ASSERT_EQ(pixels.size(), 400u * 200u);
+    EXPECT_EQ(pixels[0], 0x00ABCDEFu);
+    EXPECT_EQ(pixels[199 * 400 + 199], 0x00ABCDEFu);
+    EXPECT_EQ(pixels[199 * 400 + 200], 0x000000FFu);
+}
+
+TEST(X11SurfaceTest, PlainImagesAreCutIntoRequestsTheServerAccepts) {
+    // Larger than the biggest request Xvfb takes (16 MB), so the frame must go in bands.
+    test::XvfbServer server(2600, 2000);
+    test::TestDisplay display;
+    const std::uint16_t width = 2500, height = 1900;
+    const xcb_window_t window = display.make_parent(width, height);
+    X11Surface surface({display.connection(), window, 24, false, nullptr});
+    ASSERT_TRUE(surface.resize(width, height));
+    EXPECT_FALSE(surface.uses_shm());
+    auto words = surface.words();
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint32_t>((i / width) * 4099 + i % width) & 0xFFFFFF;
+    surface.present();
+    display.sync();
+    ASSERT_FALSE(xcb_connection_has_error(display.connection()));
+    for (const std::int16_t row : {std::int16_t{0}, std::int16_t{1000}, std::int16_t{1899}}) {
+        const auto pixels = display.read_pixels(window, 0, row, width, 1);
+        ASSERT_EQ(pixels.size(), width);
+        for (std::uint32_t x = 0; x < width; x += 97)
+            ASSERT_EQ(pixels[x], (static_cast<std::uint32_t>(row) * 4099 + x) & 0xFFFFFF) << row << "," << x;
+    }
+}
+
+TEST(WindowSide, RoundsHalfAwayAndKeepsToWhatX11Allows) {
+    struct Case {
+        double logical, scale;
+        std::uint16_t side;
+    };
+    const Case cases[] = {{800, 1.0, 800}, {418, 1.5, 627}, {418, 2.5, 1045}, {1, 0.5, 1},
+                          {800, 0.0, 1},   {800, 100.0, 32767}, {800, std::nan(""), 1}};
+    for (const Case& c : cases) EXPECT_EQ(window_side(c.logical, c.scale), c.side) << c.logical << " x " << c.scale;
+}
+
+}  // namespace
+}  // namespace orvella
