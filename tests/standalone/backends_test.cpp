@@ -19,6 +19,7 @@
 #include "standalone/backends/alsa_backend.h"
 #include "standalone/backends/dummy_backend.h"
 #include "standalone/backends/jack_backend.h"
+#include "standalone/jack_tester.h"
 #include "support/jack_server.h"
 
 namespace orvella {
@@ -98,67 +99,9 @@ TEST(DummyBackend, StopsPromptlyEvenWithVeryLongPeriods) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
 }
 
-// A JACK client for the tests: plays a sine on "out" and records what arrives on "in_1" and "in_2".
-class Tester {
-public:
-    static constexpr std::size_t CAPACITY = 1 << 16;
-
-    Tester() {
-        jack_status_t status{};
-        client_ = jack_client_open("tester", JackNoStartServer, &status);
-        if (client_ == nullptr) throw std::runtime_error("tester client failed");
-        out_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        in_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        in_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        recorded_[0].resize(CAPACITY);
-        recorded_[1].resize(CAPACITY);
-        jack_set_process_callback(client_, &process, this);
-        jack_activate(client_);
-    }
-    ~Tester() { jack_client_close(client_); }
-
-    jack_client_t* client() const { return client_; }
-    void start_recording() { recording_.store(true); }
-    std::size_t recorded() const { return count_.load(); }
-    const std::vector<float>& channel(int c) const { return recorded_[c]; }
-
-private:
-    static int process(jack_nframes_t frames, void* self) {
-        auto& t = *static_cast<Tester*>(self);
-        auto* out = static_cast<float*>(jack_port_get_buffer(t.out_, frames));
-        for (jack_nframes_t i = 0; i < frames; ++i) {
-            out[i] = 0.8f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(t.phase_++) / 48000.0));
-        }
-        if (t.recording_.load()) {
-            const std::size_t start = t.count_.load();
-            const std::size_t n = std::min<std::size_t>(frames, CAPACITY - start);
-            for (int c = 0; c < 2; ++c) {
-                const auto* in = static_cast<const float*>(jack_port_get_buffer(t.in_[c], frames));
-                std::copy(in, in + n, t.recorded_[c].begin() + static_cast<std::ptrdiff_t>(start));
-            }
-            t.count_.store(start + n);
-        }
-        return 0;
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* out_ = nullptr;
-    std::array<jack_port_t*, 2> in_{};
-    std::array<std::vector<float>, 2> recorded_;
-    std::uint64_t phase_ = 0;
-    std::atomic<bool> recording_{false};
-    std::atomic<std::size_t> count_{0};
-};
-
-double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
-    double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
-    return std::sqrt(sum / static_cast<double>(to - from));
-}
-
 TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
     test::JackServer server(48000, 256, "backend");
-    Tester tester;
+    test::JackTester tester;
     StopSignal stop;
     JackBackend backend("ORVELLA", STEREO, {"tester:out", std::nullopt, std::nullopt}, stop);
     EXPECT_EQ(backend.sample_rate(), 48000.0);
@@ -185,7 +128,7 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
     ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
     // The sine has an RMS of 0.8 / sqrt 2; the callback halves it and negates channel 2.
     const double expected = 0.4 / std::sqrt(2.0);
-    EXPECT_NEAR(rms(tester.channel(0), 0, 9600), expected, 0.01 * expected);
+    EXPECT_NEAR(test::rms(tester.channel(0), 0, 9600), expected, 0.01 * expected);
     for (std::size_t i = 0; i < 9600; ++i) ASSERT_EQ(tester.channel(1)[i], -tester.channel(0)[i]) << i;
     EXPECT_TRUE(callback.nonzero_input.load());
     EXPECT_FALSE(stop.requested());
@@ -194,7 +137,7 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
 
 TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
     test::JackServer server(48000, 256, "mono");
-    Tester tester;
+    test::JackTester tester;
     StopSignal stop;
     {
         JackBackend backend("ORVELLA", MONO, {"tester:out,system:capture_1", std::nullopt, std::nullopt}, stop);
@@ -220,7 +163,7 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
 
 TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
     test::JackServer server(48000, 256, "resize");
-    Tester tester;
+    test::JackTester tester;
     StopSignal stop;
     JackBackend backend("ORVELLA", STEREO, {}, stop);
     GainCallback callback;

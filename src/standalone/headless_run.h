@@ -1,0 +1,11 @@
+#pragma once
+// Running without a window: the audio goes on until a stop is requested (Ctrl-C, SIGTERM, a lost backend).
+
+#include "standalone/stop_signal.h"
+
+namespace orvella {
+
+// Logs one info line saying so and blocks until `stop` is raised. [main thread]
+void run_headless(const StopSignal& stop);
+
+}  // namespace orvella

@@ -1,0 +1,190 @@
+// The orvella program as a user runs it, without a display: layout and backend choice with their messages,
+// JACK through a private jackd with the dummy driver, ALSA through file and null devices, clean stops.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standalone/jack_tester.h"
+#include "standalone/program_run.h"
+#include "support/jack_server.h"
+
+namespace orvella {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ProgramRun;
+
+const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
+const std::string NO_DISPLAY = "DISPLAY";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+template <typename Predicate>
+bool eventually(Predicate done, std::chrono::milliseconds limit = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+// A private ALSA configuration: the system's, a default device that does not exist (no sound card), and
+// file-backed devices that need no hardware.
+class AlsaConfig {
+public:
+    AlsaConfig() {
+        dir_ = std::filesystem::temp_directory_path() / ("orvella-program-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        std::ofstream conf(dir_ / "asound.conf");
+        conf << "</usr/share/alsa/alsa.conf>\n"
+             << "pcm.!default { type hw card 99 }\n"
+             << "pcm.test_out { type file slave.pcm \"null\" file \"" << (dir_ / "out.raw").string()
+             << "\" format \"raw\" }\n"
+             << "pcm.test_in { type file slave.pcm \"null\" file \"/dev/null\" infile \""
+             << (dir_ / "in.raw").string() << "\" format \"raw\" }\n";
+    }
+    ~AlsaConfig() { std::filesystem::remove_all(dir_); }
+    std::string env() const { return "ALSA_CONFIG_PATH=" + (dir_ / "asound.conf").string(); }
+    std::filesystem::path path(const char* name) const { return dir_ / name; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+const std::string LAYOUT_LISTING =
+    "[INFO] The available audio layouts are:\n"
+    "[INFO] 1: Stereo (2 input channels, 2 output channels)\n"
+    "[INFO] 2: Mono (1 input channel, 1 output channel)\n";
+
+TEST(Program, BadLayoutListsTheLayoutsAndExitsOneBeforeAnyBackend) {
+    const AlsaConfig alsa;
+    for (const char* backend : {"jack", "alsa", "auto"}) {
+        for (const char* value : {"0", "3", "stereo", ""}) {
+            ProgramRun run({"--backend", backend, "--audio-layout", value, "--output-device", "no_such_device"},
+                           {NO_JACK, alsa.env(), NO_DISPLAY});
+            EXPECT_EQ(run.wait_exit(), 1) << backend << " " << value;
+            // Nothing but the listing: no backend was tried.
+            EXPECT_EQ(run.err(), LAYOUT_LISTING) << backend << " " << value;
+        }
+    }
+}
+
+TEST(Program, HelpSucceedsAndABadOptionFailsWithOneLine) {
+    ProgramRun help({"--help"});
+    EXPECT_EQ(help.wait_exit(), 0);
+    EXPECT_TRUE(contains(help.out(), "Use ALSA for audio and MIDI"));
+    ProgramRun bad({"--backend", "wasapi"});
+    EXPECT_EQ(bad.wait_exit(), 2);
+    EXPECT_EQ(bad.err(), "error: --backend: wasapi not in {auto,jack,alsa,dummy}\n");
+}
+
+TEST(Program, JackWithoutAServerFailsWithoutAWindow) {
+    ProgramRun run({"--backend", "jack"}, {NO_JACK, NO_DISPLAY});
+    EXPECT_EQ(run.wait_exit(), 1);
+    EXPECT_EQ(run.err(), "[ERROR] Could not initialize the JACK backend: could not connect to the JACK server\n");
+}
+
+TEST(Program, AutoWithoutJackOrSoundCardFallsBackToDummyAndStopsCleanly) {
+    const AlsaConfig alsa;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ProgramRun run({}, {NO_JACK, alsa.env(), NO_DISPLAY});
+        ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
+        const std::string err = run.err();
+        EXPECT_TRUE(contains(err, "[ERROR] Could not initialize either the JACK or the ALSA backends, falling back to "
+                                  "the dummy audio backend: could not open the output device 'default': "))
+            << err;
+        EXPECT_TRUE(contains(err, "[ERROR] Falling back to the dummy audio backend, audio and MIDI will not work\n"));
+        EXPECT_TRUE(contains(err, "[ERROR] The editor window cannot open: ")) << err;
+        EXPECT_FALSE(contains(err, "available output devices")) << err;
+        run.signal(signal);
+        EXPECT_EQ(run.wait_exit(), 0) << err;
+    }
+}
+
+std::vector<float> read_floats(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> values(bytes.size() / sizeof(float));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+    return values;
+}
+
+TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
+    const AlsaConfig alsa;
+    struct Case {
+        const char* layout;
+        std::size_t channels;
+    };
+    for (const Case& k : {Case{"1", 2}, Case{"2", 1}}) {
+        constexpr std::size_t FRAMES = 9600;
+        std::vector<float> input(FRAMES * k.channels);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            input[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 *
+                                                          static_cast<double>(i / k.channels) / 48000.0));
+        }
+        {
+            std::ofstream in(alsa.path("in.raw"), std::ios::binary);
+            in.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size() * 4));
+        }
+        std::filesystem::remove(alsa.path("out.raw"));
+        ProgramRun run({"--backend", "alsa", "-l", k.layout, "--input-device", "test_in", "--output-device",
+                        "test_out", "-p", "480"},
+                       {NO_JACK, alsa.env(), NO_DISPLAY});
+        // The null device has no clock: the program runs as fast as it can, so stop it once enough is out.
+        ASSERT_TRUE(eventually([&] {
+            return std::filesystem::exists(alsa.path("out.raw")) &&
+                   std::filesystem::file_size(alsa.path("out.raw")) >= input.size() * 4;
+        })) << run.err();
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait_exit(), 0) << run.err();
+        const std::vector<float> output = read_floats(alsa.path("out.raw"));
+        ASSERT_GE(output.size(), input.size());
+        // At the default settings the equaliser is transparent to a 1 kHz tone.
+        double error = 0.0;
+        for (std::size_t i = 0; i < input.size(); ++i) error = std::max(error, std::abs(double(output[i]) - input[i]));
+        EXPECT_LT(error, 1e-4) << "layout " << k.layout;
+        EXPECT_NEAR(test::rms(output, 0, input.size()), test::rms(input, 0, input.size()), 1e-4);
+    }
+}
+
+bool port_exists(jack_client_t* client, const char* name) { return jack_port_by_name(client, name) != nullptr; }
+
+TEST(Program, JackCarriesAToneThroughThePluginPorts) {
+    test::JackServer server(48000, 256, "program");
+    test::JackTester tester;
+    ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"}, {NO_DISPLAY});
+    ASSERT_TRUE(eventually([&] { return port_exists(tester.client(), "ORVELLA:output_2"); })) << run.err();
+    ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
+    ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
+    ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_2", "tester:in_2"), 0);
+    tester.start_recording();
+    ASSERT_TRUE(eventually([&] { return tester.recorded() >= 24000; }));
+    const double sine_rms = 0.8 / std::sqrt(2.0);
+    for (int c = 0; c < 2; ++c) EXPECT_NEAR(test::rms(tester.channel(c), 4800, 24000), sine_rms, 0.01 * sine_rms);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(), 0) << run.err();
+}
+
+TEST(Program, AJackServerThatGoesAwayEndsTheProgramWithAMessage) {
+    auto server = std::make_unique<test::JackServer>(48000, 256, "shutdown");
+    ProgramRun run({"--backend", "jack"}, {NO_DISPLAY});
+    ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
+    server.reset();
+    EXPECT_EQ(run.wait_exit(), 1) << run.err();
+    EXPECT_TRUE(contains(run.err(), "[ERROR] The JACK server has shut down")) << run.err();
+}
+
+}  // namespace
+}  // namespace orvella
