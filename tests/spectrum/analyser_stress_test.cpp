@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -15,12 +16,18 @@
 namespace orvella {
 namespace {
 
-// Frame number c since the last reset. The phase advances by half a cycle every 8192 frames, so a
-// slot overwritten during a copy holds the sign-flipped sample and tearing shows in the bands,
-// while every run of 4096 consecutive frames has (nearly) the same spectrum.
-float stress_sample(std::uint64_t c) {
-    constexpr double CYCLES_PER_FRAME = 257.0 / 16384.0;
-    return static_cast<float>(std::sin(6.283185307179586 * CYCLES_PER_FRAME * static_cast<double>(c % 16384)));
+// Sample of frame number c since the last reset. The phase advances by half a cycle every 8192
+// frames, so a slot overwritten during a copy holds a sign-flipped sample and tearing shows in the
+// bands, while every run of 4096 consecutive frames has (nearly) the same spectrum. Tabulated so
+// that the writer pushes about as fast as the reader copies, which lets it lap the copies.
+constexpr std::size_t PERIOD = 16384;
+
+std::array<float, PERIOD> stress_table() {
+    std::array<float, PERIOD> t{};
+    for (std::size_t c = 0; c < PERIOD; ++c) {
+        t[c] = static_cast<float>(std::sin(6.283185307179586 * 257.0 * static_cast<double>(c) / static_cast<double>(PERIOD)));
+    }
+    return t;
 }
 
 bool all_floor(const SpectrumBands& b) {
@@ -43,10 +50,11 @@ float deviation(const SpectrumBands& got, const SpectrumBands& reference) {
 
 TEST(AnalyserStress, AnalysesAreFloorOrConsistentWhileWriterRuns) {
     auto ring = std::make_shared<AnalyserRing>();
+    static const std::array<float, PERIOD> table = stress_table();
     SpectrumBands reference;
     {
         auto quiet = std::make_unique<AnalyserRing>();
-        for (std::uint64_t c = 0; c < 4096; ++c) quiet->push(stress_sample(c), 0.5f * stress_sample(c));
+        for (std::uint64_t c = 0; c < 4096; ++c) quiet->push(table[c], 0.5f * table[c]);
         reference = analyse_spectrum(*quiet, 48000.0);
     }
 
@@ -57,8 +65,8 @@ TEST(AnalyserStress, AnalysesAreFloorOrConsistentWhileWriterRuns) {
         std::uint64_t round = 0;
         while (!stop.load(std::memory_order_relaxed)) {
             // Blocks of varied length; now and then a long burst that laps a copy, now and then a reset.
-            const std::uint64_t burst = (round % 7 == 0) ? 12000 : 64 + (round * 37) % 900;
-            for (std::uint64_t i = 0; i < burst; ++i, ++c) ring->push(stress_sample(c), 0.5f * stress_sample(c));
+            const std::uint64_t burst = (round % 3 == 0) ? 12000 : 64 + (round * 37) % 900;
+            for (std::uint64_t i = 0; i < burst; ++i, ++c) ring->push(table[c % PERIOD], 0.5f * table[c % PERIOD]);
             if (round % 53 == 52) {
                 ring->reset();
                 c = 0;
@@ -85,7 +93,7 @@ TEST(AnalyserStress, AnalysesAreFloorOrConsistentWhileWriterRuns) {
     stop.store(true);
     writer.join();
 
-    EXPECT_LT(worst, 0.5f) << "a torn window reached the bands";
+    EXPECT_LT(worst, 0.1f) << "a torn window reached the bands";
     EXPECT_GT(consistent, 0u);
     EXPECT_GT(resets, 0u);
     RecordProperty("consistent", static_cast<int>(consistent));
