@@ -11,16 +11,23 @@
 
 namespace orvella {
 
-RenderOptions build_render_options() { return RenderOptions{std::make_shared<EmbeddedFace>(), 12.0}; }
+RendererOptions build_render_options() { return RendererOptions{std::make_shared<EmbeddedFace>(), 12.0}; }
 
 std::optional<Pixmap> rasterise(std::string_view text, std::uint32_t width, std::uint32_t height,
-                                RenderOptions& options, std::optional<Pixmap> recycled) {
+                                RendererOptions& options, std::optional<Pixmap> recycled) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
-      document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+      document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
   if (!parsed) return std::nullopt;
+  // Parsed as a fragment so that text outside the root shows up to be refused: a document has
+  // exactly one top-level element, the svg element, and no character data beside it.
+  int top_level_elements = 0;
+  for (const pugi::xml_node& node : document.children()) {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return std::nullopt;
+    top_level_elements += node.type() == pugi::node_element;
+  }
   const pugi::xml_node root = document.document_element();
-  if (std::string_view(root.name()) != "svg") return std::nullopt;
+  if (top_level_elements != 1 || std::string_view(root.name()) != "svg") return std::nullopt;
 
   std::optional<Pixmap> pixmap;
   if (recycled && recycled->width() == width && recycled->height() == height) {
@@ -54,7 +61,7 @@ std::optional<Pixmap> rasterise(std::string_view text, std::uint32_t width, std:
 
 FrameRenderer::FrameRenderer() : FrameRenderer(build_render_options()) {}
 
-FrameRenderer::FrameRenderer(RenderOptions options) : render_options_(std::move(options)) {}
+FrameRenderer::FrameRenderer(RendererOptions options) : render_options_(std::move(options)) {}
 
 const Pixmap* FrameRenderer::render(std::string_view text, std::uint32_t width, std::uint32_t height) {
   if (text != cached_svg_) {

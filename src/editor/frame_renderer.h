@@ -18,28 +18,28 @@ class EmbeddedFace;
 inline constexpr float SCENE_WIDTH = 800.0f;
 inline constexpr float SCENE_HEIGHT = 418.0f;
 
-struct RenderOptions {
+struct RendererOptions {
   // The only face there is: every font family in a scene is set in it. Shared by copies of the options.
   std::shared_ptr<EmbeddedFace> face;
   double default_font_size = 12.0;
 };
 
 // Loads the compiled-in face; no file is read and no system font is consulted.
-RenderOptions build_render_options();
+RendererOptions build_render_options();
 
 // Parses `text` and draws it into a new width x height pixmap under the scale transform
 // (width / 800, height / 418). Nothing for text that is not a well-formed SVG document and for
 // a size that cannot be allocated (a zero side, or too large). `recycled`, when it has the same
 // size, lends its storage to the result so that a redraw does not allocate a fresh frame.
 std::optional<Pixmap> rasterise(std::string_view text, std::uint32_t width, std::uint32_t height,
-                                RenderOptions& options, std::optional<Pixmap> recycled = std::nullopt);
+                                RendererOptions& options, std::optional<Pixmap> recycled = std::nullopt);
 
 // Keeps the last scene text and its pixmap so that an unchanged frame is not rasterised again.
 // [window thread]
 class FrameRenderer {
  public:
   FrameRenderer();
-  explicit FrameRenderer(RenderOptions options);
+  explicit FrameRenderer(RendererOptions options);
 
   // Rasterises `text` at width x height when it differs from the text of the last rasterisation
   // and caches the result, a failure included. Returns the cached pixmap, or null when the last
@@ -51,10 +51,10 @@ class FrameRenderer {
 
   const std::string& cached_svg() const { return cached_svg_; }
   const Pixmap* cached_pixmap() const { return cached_pixmap_ ? &*cached_pixmap_ : nullptr; }
-  RenderOptions& render_options() { return render_options_; }
+  RendererOptions& render_options() { return render_options_; }
 
  private:
-  RenderOptions render_options_;
+  RendererOptions render_options_;
   std::string cached_svg_;
   std::optional<Pixmap> cached_pixmap_;
 };

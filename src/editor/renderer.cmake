@@ -10,6 +10,7 @@ target_include_directories(orvella_pixmap PUBLIC ${PROJECT_SOURCE_DIR}/src)
 add_library(orvella_renderer STATIC
   embedded_face.cpp
   frame_renderer.cpp
+  png_file.cpp
   scene_draw.cpp
   scene_path.cpp
   scene_style.cpp
