@@ -50,20 +50,16 @@ void BM_BiquadFloor(benchmark::State& state) {
         }
     std::array<StereoBiquadState, 3> tone_st{};
     std::array<StereoBiquadState, 18> low_st{}, high_st{};
+    // the cascades' outputs are summed without weights: the least that joins them
     const auto cascades = [](const std::array<StereoBiquad, 18>& c, std::array<StereoBiquadState, 18>& st, F64x2 x) {
-        F64x2 sum;
-        std::size_t s = 0;
-        for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
-            F64x2 y = x;
-            for (std::size_t k = 0; k < CASCADE_SECTIONS[i]; ++k, ++s) y = tick(c[s], st[s], y);
-            sum = sum + y;
-        }
-        return sum;
+        return tick_series<1>(&c[0], &st[0], x) + tick_series<2>(&c[1], &st[1], x) +
+               tick_series<3>(&c[3], &st[3], x) + tick_series<4>(&c[6], &st[6], x) +
+               tick_series<8>(&c[10], &st[10], x);
     };
     for (auto _ : state) {
         for (int n = 0; n < BLOCK; ++n) {
             F64x2 v = f64x2(in.left[n], in.right[n]);
-            for (std::size_t s = 0; s < 3; ++s) v = tick(tone[s], tone_st[s], v);
+            v = tick_series<3>(tone.data(), tone_st.data(), v);
             v = cascades(low, low_st, v);
             v = cascades(high, high_st, v);
             out_l[n] = static_cast<float>(lane0(v));

@@ -31,13 +31,9 @@ double saturate(double& prev, double x, double amount) {
     return saturate(prev, none, x, amount);
 }
 
-double saturate(double& memory, SaturationCache& cache, double x, double amount) {
+double saturate_driven(double& memory, SaturationCache& cache, double x, double amount) {
     const double prev = memory;
     memory = x;
-    if (amount == 0.0) {
-        cache.drive = 0.0;
-        return x;
-    }
     const double k = 1.0 + 5.0 * amount;
     double r;
     if (quotient_is_safe(x, prev)) {

@@ -14,7 +14,18 @@ struct SaturationCache {
     double f_prev = 0.0;
 };
 
+// The driven path of the cached variant below (amount not 0).
+double saturate_driven(double& prev, SaturationCache& cache, double x, double amount);
+
 // The same result as saturate(prev, x, amount), bit for bit, with F(prev) reused from the cache.
-double saturate(double& prev, SaturationCache& cache, double x, double amount);
+// The pass-through at amount 0 stays inline: it is the common case and costs one comparison.
+inline double saturate(double& prev, SaturationCache& cache, double x, double amount) {
+    if (amount == 0.0) {
+        prev = x;
+        cache.drive = 0.0;
+        return x;
+    }
+    return saturate_driven(prev, cache, x, amount);
+}
 
 }  // namespace orvella

@@ -2,6 +2,8 @@
 // A biquad section run on both channels at once: each lane follows `tick` exactly, so the stereo
 // pair costs one vector step instead of two scalar ones and every sample stays bit-identical.
 
+#include <cstddef>
+
 #include "tone/biquad.h"
 #include "tone/f64x2.h"
 
@@ -39,6 +41,14 @@ inline F64x2 tick(const StereoBiquad& c, StereoBiquadState& st, F64x2 x) {
     st.s1 = zero_below(c.b1 * x - c.a1 * y + st.s2, floor);
     st.s2 = zero_below(c.b2 * x - c.a2 * y, floor);
     return y;
+}
+
+// N sections in series, unrolled so the scheduler sees every step. [audio thread]
+template <std::size_t N>
+inline F64x2 tick_series(const StereoBiquad* c, StereoBiquadState* st, F64x2 x) {
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < N; ++k) x = tick(c[k], st[k], x);
+    return x;
 }
 
 }  // namespace orvella

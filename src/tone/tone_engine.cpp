@@ -76,7 +76,7 @@ StereoFrame ToneEngine::process_frame(float left, float right) {
         v = v + f64x2(noise_l[0], noise_r[0]);
         for (std::size_t s = 0; s < 3; ++s) v = tick(tone_lanes_[s], tone_state_[s], v) + f64x2(noise_l[s + 1], noise_r[s + 1]);
     } else {
-        for (std::size_t s = 0; s < 3; ++s) v = tick(tone_lanes_[s], tone_state_[s], v);
+        v = tick_series<3>(tone_lanes_.data(), tone_state_.data(), v);
     }
     v = low_cut_filter_.process(v, low_cut_fade(current_.low_cut_hz));
     v = high_cut_filter_.process(v, high_cut_fade(current_.high_cut_hz));
