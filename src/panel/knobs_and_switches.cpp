@@ -1,5 +1,6 @@
 #include "panel/knobs_and_switches.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -36,18 +37,58 @@ double control_angle(const EqParams& params, ControlIndex index) {
     return knob_angle(control_position(params, index));
 }
 
+// The rim's sample directions never change; only the knurling's phase follows the value.
+struct KnurlDirections {
+    static constexpr std::size_t COUNT = 193;  // the last point repeats the first
+    std::array<double, COUNT> u{};
+    std::array<double, COUNT> cos_u{};
+    std::array<double, COUNT> sin_u{};
+
+    KnurlDirections() {
+        for (std::size_t k = 0; k < COUNT; ++k) {
+            u[k] = static_cast<double>(k) * TWO_PI / 192.0;
+            cos_u[k] = std::cos(u[k]);
+            sin_u[k] = std::sin(u[k]);
+        }
+    }
+};
+
+// Twelve bumps (radius 41.8) and twelve hollows (38.2); one bump lies on the value's direction s.
 void draw_knurled_cap(std::string& out, double s) {
+    static const KnurlDirections dirs;
     out += "<path d='";
-    for (int k = 0; k <= 192; ++k) {
-        const double u = static_cast<double>(k) * TWO_PI / 192.0;
-        const double rho = 40.0 + 1.8 * std::cos((u - s) * 12.0);
+    for (std::size_t k = 0; k < KnurlDirections::COUNT; ++k) {
+        const double rho = 40.0 + 1.8 * std::cos((dirs.u[k] - s) * 12.0);
         out += k == 0 ? "M " : "L ";
-        append_fixed(out, TILT_CX + rho * std::cos(u), 2);
+        append_fixed(out, TILT_CX + rho * dirs.cos_u[k], 2);
         out += ' ';
-        append_fixed(out, TILT_CY + rho * std::sin(u), 2);
+        append_fixed(out, TILT_CY + rho * dirs.sin_u[k], 2);
         out += ' ';
     }
     out += "Z' fill='#292f31' stroke='#3e474a' stroke-width='1.2'/>";
+}
+
+// Tick scales never move, so their text is made once.
+std::string tick_scale_text(double cx, double cy, double r1, double r2) {
+    std::string text;
+    append_tick_scale(text, cx, cy, r1, r2);
+    return text;
+}
+
+const std::string& tilt_knob_scale() {
+    static const std::string text = tick_scale_text(TILT_CX, TILT_CY, 88.0, 92.0);
+    return text;
+}
+
+const std::string& small_knob_scale(const ControlLayout& knob) {
+    static const std::array<std::string, CONTROL_COUNT> texts = [] {
+        std::array<std::string, CONTROL_COUNT> all;
+        for (const ControlLayout& c : CONTROL_LAYOUT) {
+            all[static_cast<std::size_t>(c.index)] = tick_scale_text(c.cx, c.cy, c.radius + 5.0, c.radius + 9.0);
+        }
+        return all;
+    }();
+    return texts[static_cast<std::size_t>(knob.index)];
 }
 
 void draw_slope_selector(std::string& out, const IntParam& slope, double cx, double top) {
@@ -129,7 +170,7 @@ std::string control_value_text(const EqParams& params, ControlIndex index) {
 }
 
 void draw_tilt_knob(std::string& out, const EqParams& params) {
-    append_tick_scale(out, TILT_CX, TILT_CY, 88.0, 92.0);
+    out += tilt_knob_scale();
     out += "<circle cx='350' cy='238' r='84' fill='#101415' stroke='#3e474a' stroke-width='2'/>"
            "<circle cx='350' cy='238' r='80' fill='#ed6c46'/>";
     append_radial_line(out, RadialStyle::dark_indicator, TILT_CX, TILT_CY, control_angle(params, ControlIndex::pivot),
@@ -167,7 +208,7 @@ void draw_small_knob(std::string& out, const EqParams& params, ControlIndex inde
     const double r = knob.radius;
 
     append_text(out, cx, cy - 40.0, TextAnchor::middle, 10, "#afb8b8", caption);
-    append_tick_scale(out, cx, cy, r + 5.0, r + 9.0);
+    out += small_knob_scale(knob);
 
     out += "<circle cx='";
     append_shortest(out, cx);
