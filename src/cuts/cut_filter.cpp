@@ -43,21 +43,6 @@ double CutFilter::process(int channel, double x, double fade) {
     return (sum - x) * fade + x;
 }
 
-F64x2 CutFilter::process(F64x2 x, double fade) {
-    static_assert(CASCADE_SECTIONS == std::array<std::size_t, CUT_SLOPE_COUNT>{1, 2, 3, 4, 8});
-    // The five cascades are independent chains; unrolled, their steps interleave in the pipeline.
-    const F64x2 y0 = tick_series<1>(&lanes_[0], &state_[0], x);
-    const F64x2 y1 = tick_series<2>(&lanes_[1], &state_[1], x);
-    const F64x2 y2 = tick_series<3>(&lanes_[3], &state_[3], x);
-    const F64x2 y3 = tick_series<4>(&lanes_[6], &state_[6], x);
-    const F64x2 y4 = tick_series<8>(&lanes_[10], &state_[10], x);
-    const F64x2 sum = splat(0.0) + y0 * splat(weights_[0]) + y1 * splat(weights_[1]) + y2 * splat(weights_[2]) +
-                      y3 * splat(weights_[3]) + y4 * splat(weights_[4]);
-    if (fade == 0.0) return x;
-    if (fade == 1.0) return (sum - x) + x;  // x 1.0 is exact: skip it, the blend is on the critical path
-    return (sum - x) * splat(fade) + x;
-}
-
 void CutFilter::ramp_weights(std::int64_t target_slope, double step) {
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
         const double t = static_cast<std::int64_t>(i) == target_slope ? 1.0 : 0.0;
