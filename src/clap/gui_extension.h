@@ -1,0 +1,47 @@
+#pragma once
+// The editor embedded in a host's X11 window. Everything runs on the host's main thread: the
+// editor ticks from the host's timer and reads X events when the host reports the connection's
+// descriptor readable (or at each tick when the host cannot watch descriptors).
+
+#include <cstdint>
+#include <memory>
+
+#include <clap/ext/gui.h>
+
+#include "clap/clap_abi_additions.h"
+
+namespace orvella {
+
+class PluginInstance;
+
+class GuiExtension {
+public:
+    static constexpr std::uint32_t TICK_MS = 15;
+
+    explicit GuiExtension(PluginInstance& owner);
+    ~GuiExtension();
+    GuiExtension(const GuiExtension&) = delete;
+    GuiExtension& operator=(const GuiExtension&) = delete;
+
+    // [main-thread] all of them
+    bool is_api_supported(const char* api, bool is_floating) const;
+    bool create(const char* api, bool is_floating);
+    void destroy();
+    bool set_scale(double scale);
+    bool get_size(std::uint32_t* width, std::uint32_t* height) const;
+    bool set_size(std::uint32_t width, std::uint32_t height) const;
+    bool set_parent(const clap_window_t* window);
+    bool show();
+    bool hide();
+    void on_timer(clap_id timer_id);
+    void on_fd(int fd, clap_posix_fd_flags_t flags);
+
+private:
+    struct Session;
+
+    PluginInstance& owner_;
+    double scale_ = 1.0;
+    std::unique_ptr<Session> session_;  // from create to destroy
+};
+
+}  // namespace orvella

@@ -1,0 +1,111 @@
+#pragma once
+// One plug-in instance as a CLAP host drives it: lifecycle, processing with sample-accurate
+// parameter events, the editor's gestures as output events, state, and the extension records.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include <clap/host.h>
+#include <clap/plugin.h>
+#include <clap/process.h>
+#include <clap/stream.h>
+#include <clap/ext/params.h>
+
+#include "clap/audio_ports.h"
+#include "clap/param_bridge.h"
+#include "clap/thread_rules.h"
+#include "framework/gesture_queue.h"
+#include "plugin/eq_plugin.h"
+
+namespace orvella {
+
+class GuiExtension;
+
+class PluginInstance {
+public:
+    explicit PluginInstance(const clap_host_t* host);
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    const clap_plugin_t* clap_plugin() const { return &plugin_; }
+    // The instance behind a plug-in record of ours; null for a null or foreign record.
+    static PluginInstance* from(const clap_plugin_t* plugin);
+
+    // ---- lifecycle ----
+    bool init();                                                              // [main-thread]
+    bool activate(double sample_rate, std::uint32_t min_frames, std::uint32_t max_frames);  // [main-thread & !active]
+    void deactivate();                                                        // [main-thread & active]
+    bool start_processing();                                                  // [audio-thread & active & !processing]
+    void stop_processing();                                                   // [audio-thread & active & processing]
+    void reset();                                                             // [audio-thread & active]
+    clap_process_status process(const clap_process_t& process);               // [audio-thread & active & processing]
+    const void* extension(const char* id) const;                              // [thread-safe]
+
+    // ---- parameters ----
+    ParamBridge& params() { return bridge_; }
+    // Applies host events and the editor's pending gestures outside processing.
+    // [active ? audio-thread : main-thread]
+    void flush(const clap_input_events_t* in, const clap_output_events_t* out);
+
+    // ---- state ----  [main-thread]
+    bool save_state(const clap_ostream_t* stream) const;
+    bool load_state(const clap_istream_t* stream);
+
+    // ---- ports ----  [main-thread]
+    AudioLayout layout() const { return layout_; }
+    bool select_layout(clap_id config_id);  // [main-thread & !active]
+
+    // ---- editor side ----
+    const clap_host_t* host() const { return host_; }
+    const ThreadRules& threads() const { return threads_; }
+    EqPlugin& plugin() { return plugin_object_; }
+    GuiContext& gui_context() { return gui_context_; }
+    // Sends gestures a full queue held back. [main-thread]
+    void retry_gestures() { queued_gestures_.retry_pending(); }
+    bool is_active() const { return active_; }
+    // The editor's embedding; null before init.
+    GuiExtension* gui() { return gui_.get(); }
+
+private:
+    // Forwards the editor's gestures into the queue and asks the host for a flush while it is not
+    // processing, so that the values reach the plug-in and the host's automation promptly.
+    class HostGuiContext final : public GuiContext {
+    public:
+        explicit HostGuiContext(PluginInstance& owner) : owner_(owner) {}
+        void begin_set_parameter(std::uint32_t index) override;
+        void set_parameter_normalised(std::uint32_t index, float normalised) override;
+        void end_set_parameter(std::uint32_t index) override;
+
+    private:
+        void request_flush();
+        PluginInstance& owner_;
+    };
+
+    void drain_gestures(const clap_output_events_t* out, std::uint32_t time);
+    void apply_pending_restore();
+    void process_piece(const clap_process_t& process, std::uint32_t begin, std::uint32_t end);
+
+    clap_plugin_t plugin_{};
+    const clap_host_t* host_;
+    const clap_host_params_t* host_params_ = nullptr;
+    ThreadRules threads_;
+
+    EqPlugin plugin_object_;
+    ParamBridge bridge_;
+    GestureQueue gestures_;
+    QueuedGuiContext<EqParams::COUNT> queued_gestures_{gestures_};
+    HostGuiContext gui_context_{*this};
+    std::unique_ptr<GuiExtension> gui_;
+
+    AudioLayout layout_ = AudioLayout::Stereo;
+    bool initialised_ = false;
+    bool active_ = false;
+    std::atomic<bool> processing_{false};
+    float sample_rate_ = 48000.0f;
+    // Set by a state load while active; the audio side re-initialises before its next block.
+    std::atomic<bool> restore_pending_{false};
+};
+
+}  // namespace orvella

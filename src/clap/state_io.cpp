@@ -1,0 +1,89 @@
+#include "clap/state_io.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace orvella {
+
+namespace {
+
+// Out-of-range values are clamped by the parameters; these only keep the conversion defined.
+float narrow_float(double value) {
+    constexpr double LIMIT = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -LIMIT, LIMIT));
+}
+
+std::int32_t narrow_int(const nlohmann::json& value) {
+    constexpr auto MIN = std::numeric_limits<std::int32_t>::min();
+    constexpr auto MAX = std::numeric_limits<std::int32_t>::max();
+    if (value.is_number_unsigned()) return static_cast<std::int32_t>(std::min<std::uint64_t>(value.get<std::uint64_t>(), MAX));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value.get<std::int64_t>(), MIN, MAX));
+}
+
+}  // namespace
+
+std::string state_to_json(const EqParams& params, std::string_view version) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    for (const Param* p : params) {
+        const std::string id(p->id());
+        std::visit([&](auto v) { values[id] = v; }, p->value());
+    }
+    nlohmann::ordered_json state;
+    state["version"] = version;
+    state["params"] = std::move(values);
+    return state.dump();
+}
+
+std::optional<StateMap> parse_state_json(std::string_view text) {
+    const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) return std::nullopt;  // also the parser's "discarded" mark for bad JSON
+    const auto version = doc.find("version");
+    if (version != doc.end() && !version->is_string()) return std::nullopt;
+    const auto values = doc.find("params");
+    if (values == doc.end() || !values->is_object()) return std::nullopt;
+
+    StateMap state;
+    for (const auto& [id, value] : values->items()) {
+        if (value.is_number_float()) {
+            const double x = value.get<double>();
+            // JSON has no infinities or NaN, but be sure nothing non-finite slips through.
+            if (std::isfinite(x)) state.emplace(id, narrow_float(x));
+        } else if (value.is_number_integer()) {
+            state.emplace(id, narrow_int(value));
+        } else if (value.is_boolean()) {
+            state.emplace(id, value.get<bool>());
+        }
+    }
+    return state;
+}
+
+bool write_all(const clap_ostream_t& stream, std::string_view bytes) {
+    if (stream.write == nullptr) return false;
+    while (!bytes.empty()) {
+        const std::int64_t n = stream.write(&stream, bytes.data(), bytes.size());
+        // A stream that takes nothing would make us spin forever: treat it as failed.
+        if (n <= 0 || static_cast<std::uint64_t>(n) > bytes.size()) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::optional<std::string> read_all(const clap_istream_t& stream, std::size_t limit) {
+    if (stream.read == nullptr) return std::nullopt;
+    std::string bytes;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const std::int64_t n = stream.read(&stream, chunk.data(), chunk.size());
+        if (n == 0) return bytes;
+        if (n < 0 || static_cast<std::uint64_t>(n) > chunk.size()) return std::nullopt;
+        if (bytes.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace orvella

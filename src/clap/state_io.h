@@ -1,0 +1,32 @@
+#pragma once
+// Saved state: the parameter values as JSON, {"version": "...", "params": {"tilt": 0.0, ...}},
+// floats as numbers with a fraction, the slopes as integers, the switches as booleans.
+// Carried through the host's streams, which may move fewer bytes per call than asked.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <clap/stream.h>
+
+#include "params/eq_params.h"
+
+namespace orvella {
+
+// Larger states are refused unread: ours is a few hundred bytes.
+inline constexpr std::size_t MAX_STATE_BYTES = std::size_t{1} << 20;
+
+std::string state_to_json(const EqParams& params, std::string_view version);
+
+// The stored values by ID, or nothing when the text is not a state of ours (not JSON, wrong shape).
+// Entries of unknown IDs are kept (restore ignores them); entries that are neither number nor
+// boolean are dropped as a kind that no parameter has.
+std::optional<StateMap> parse_state_json(std::string_view text);
+
+// Writes all of `bytes`, looping over partial writes; false when the stream fails or stalls.
+bool write_all(const clap_ostream_t& stream, std::string_view bytes);
+// Reads to the end of the stream; nothing on a stream error or beyond `limit` bytes.
+std::optional<std::string> read_all(const clap_istream_t& stream, std::size_t limit = MAX_STATE_BYTES);
+
+}  // namespace orvella

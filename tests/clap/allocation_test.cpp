@@ -1,0 +1,92 @@
+// No allocation on the audio side: operator new is replaced for this program (and exported, so the
+// loaded module's calls land here too) and counted while `process` runs.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "clap_test_host.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* counted_allocation(std::size_t size) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+#if !defined(ORVELLA_SANITIZED)
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace orvella::test {
+namespace {
+
+class Counting {
+public:
+    Counting() {
+        allocations = 0;
+        counting = true;
+    }
+    ~Counting() { counting = false; }
+    long count() const { return allocations.load(); }
+};
+
+TEST(ClapAllocation, ProcessDoesNotAllocate) {
+#if defined(ORVELLA_SANITIZED)
+    GTEST_SKIP() << "the sanitizer runtime owns operator new";
+#endif
+    TestHost host;
+    PluginHandle plugin(host);
+    {
+        // The counter sees the module's allocations: saving a state builds its text.
+        Counting c;
+        MemoryOStream out;
+        ASSERT_TRUE(plugin.state().save(plugin.get(), out.get()));
+        ASSERT_GT(c.count(), 0);
+    }
+    InputEvents settings;
+    for (const char* id : {"analog", "bypass"}) settings.add(value_event(fnv_id(id), 1));
+    plugin.params().flush(plugin.get(), settings.get(), nullptr);
+    plugin.activate(48000.0, 4096);
+    plugin.start();
+
+    std::mt19937 random(1);
+    AudioBlock block(2, 4096);
+    for (auto& ch : block.in)
+        for (float& s : ch) s = std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+    InputEvents events;
+    events.add(transport_event(0));
+    for (std::uint32_t t = 0; t < 4096; t += 97) {
+        events.add(value_event(fnv_id("tilt"), (t % 7) / 7.0, t));
+        events.add(value_event(fnv_id("low_slope"), t % 5, t));
+        events.add(mod_event(fnv_id("pivot"), 0.1, t));
+    }
+    events.add(value_event(fnv_id("bypass"), 0, 1000));
+    OutputEvents out;
+    const clap_process_t p = block.process(events.get(), out.get());
+    const clap_process_t empty = block.process(nullptr, out.get(), 0);
+    {
+        Counting c;
+        for (int i = 0; i < 4; ++i) plugin->process(plugin.get(), &p);
+        plugin->process(plugin.get(), &empty);
+        plugin->reset(plugin.get());
+        plugin->process(plugin.get(), &p);
+        EXPECT_EQ(c.count(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace orvella::test

@@ -1,0 +1,208 @@
+// Saved state through the host's streams: format, round trips, migration, and refusals that leave
+// every parameter as it was.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clap_test_host.h"
+
+namespace orvella::test {
+namespace {
+
+const char* const IDS[] = {"tilt",   "pivot",  "bass",       "q",         "low_cut",    "high_cut", "volume",
+                           "bypass", "analog", "saturation", "low_slope", "high_slope", "bass_q"};
+
+std::vector<double> all_values(const PluginHandle& plugin) {
+    std::vector<double> values;
+    for (const char* id : IDS) values.push_back(plugin.value(fnv_id(id)));
+    return values;
+}
+
+// Moves every parameter away from its default through the host's flush.
+void set_values(PluginHandle& plugin, const std::vector<std::pair<const char*, double>>& values) {
+    InputEvents events;
+    for (const auto& [id, v] : values) events.add(value_event(fnv_id(id), v));
+    plugin.params().flush(plugin.get(), events.get(), nullptr);
+}
+
+const std::vector<std::pair<const char*, double>> NON_DEFAULT = {
+    {"tilt", 0.8},        {"pivot", 0.3},     {"bass", 0.2},       {"q", 0.9},      {"low_cut", 0.4},
+    {"high_cut", 0.6},    {"volume", 0.1},    {"bypass", 1},       {"analog", 1},   {"saturation", 0.37},
+    {"low_slope", 3},     {"high_slope", 4},  {"bass_q", 0.05},
+};
+
+std::string save(const PluginHandle& plugin, std::size_t chunk = SIZE_MAX) {
+    MemoryOStream out(chunk);
+    EXPECT_TRUE(plugin.state().save(plugin.get(), out.get()));
+    return out.bytes;
+}
+
+bool load(const PluginHandle& plugin, const std::string& bytes, std::size_t chunk = SIZE_MAX,
+          std::int64_t fail_at = -1) {
+    MemoryIStream in(bytes, chunk, fail_at);
+    return plugin.state().load(plugin.get(), in.get());
+}
+
+TEST(ClapState, JsonWithVersionAndTypedValues) {
+    TestHost host;
+    PluginHandle plugin(host);
+    set_values(plugin, NON_DEFAULT);
+    const auto doc = nlohmann::json::parse(save(plugin));
+    EXPECT_EQ(doc.at("version"), "0.1.10");
+    const auto& params = doc.at("params");
+    ASSERT_EQ(params.size(), 13u);
+    // Plain values, typed by kind; the pivot's normalised 0.3 is 200 + 3800 * 0.3^4 Hz.
+    EXPECT_TRUE(params.at("tilt").is_number_float());
+    EXPECT_EQ(params.at("tilt").get<float>(), -12.0f + 0.8f * 24.0f);
+    EXPECT_EQ(params.at("pivot").get<float>(), 230.78f);
+    EXPECT_EQ(params.at("q").get<float>(), 1.81f);
+    EXPECT_EQ(params.at("low_slope"), 3);
+    EXPECT_TRUE(params.at("low_slope").is_number_integer());
+    EXPECT_EQ(params.at("bypass"), true);
+    EXPECT_EQ(params.at("analog"), true);
+}
+
+TEST(ClapState, SaveLoadSaveGivesIdenticalBytesThroughSmallChunks) {
+    TestHost host;
+    PluginHandle source(host);
+    set_values(source, NON_DEFAULT);
+    MemoryOStream out(23);  // 23 bytes taken per write
+    ASSERT_TRUE(source.state().save(source.get(), out.get()));
+    ASSERT_GT(out.bytes.size(), 23u * 4);
+
+    PluginHandle restored(host);
+    MemoryIStream in(out.bytes, 17);  // 17 bytes given per read
+    ASSERT_TRUE(restored.state().load(restored.get(), in.get()));
+    EXPECT_GT(in.read_calls, out.bytes.size() / 17);
+    EXPECT_EQ(all_values(restored), all_values(source));
+    EXPECT_EQ(save(restored), out.bytes);
+}
+
+TEST(ClapState, RefusedStatesChangeNothing) {
+    TestHost host;
+    PluginHandle plugin(host);
+    set_values(plugin, NON_DEFAULT);
+    const auto before = all_values(plugin);
+    const std::string good = save(plugin);
+
+    std::mt19937 random(1234);
+    std::string noise(std::size_t{1} << 20 | 4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    // Valid JSON, but padded beyond the 1 MiB cap.
+    std::string padded = R"({"version":"0.1.10","params":{"tilt":0.0})" + std::string(std::size_t{1} << 20, ' ') + "}";
+
+    const std::string refused[] = {
+        "",
+        "not json",
+        good.substr(0, good.size() / 2),
+        "[1,2,3]",
+        R"({"version":"0.1.10"})",
+        R"({"version":"0.1.10","params":[0.0]})",
+        R"({"version":1,"params":{"tilt":0.0}})",
+        R"({"params":{"tilt":0.0}} trailing)",
+        std::string(1 << 16, '[') + std::string(1 << 16, ']'),
+        noise,
+        padded,
+    };
+    for (const std::string& bytes : refused) {
+        EXPECT_FALSE(load(plugin, bytes)) << bytes.substr(0, 60);
+        EXPECT_EQ(all_values(plugin), before) << bytes.substr(0, 60);
+    }
+    // An error from the stream in the middle of a good state.
+    EXPECT_FALSE(load(plugin, R"({"params":{"tilt":0.0,"pivot":0.0}})", 5, 12));
+    EXPECT_EQ(all_values(plugin), before);
+    EXPECT_FALSE(plugin.state().load(plugin.get(), nullptr));
+    EXPECT_EQ(all_values(plugin), before);
+    // A stream that fails on its first write makes save fail.
+    MemoryOStream broken;
+    broken.fail_after_calls = 0;
+    EXPECT_FALSE(plugin.state().save(plugin.get(), broken.get()));
+}
+
+// A state from before Analog, Saturation, the slopes and Bass Lift Q sets those to their old sound.
+TEST(ClapState, OldStateGetsTheLaterParametersNeutral) {
+    TestHost host;
+    PluginHandle plugin(host);
+    set_values(plugin, NON_DEFAULT);
+    const std::string old = R"({"version":"0.1.0","params":{"tilt":3.0,"pivot":1000.0,"bass":-2.0,"q":1.0,
+        "low_cut":20.0,"high_cut":22000.0,"volume":0.0,"bypass":false}})";
+    ASSERT_TRUE(load(plugin, old));
+    EXPECT_EQ(plugin.text(fnv_id("tilt"), plugin.value(fnv_id("tilt"))), "3 dB");
+    const auto saved = nlohmann::json::parse(save(plugin)).at("params");
+    EXPECT_EQ(saved.at("pivot"), 1000.0);
+    EXPECT_EQ(saved.at("bass"), -2.0);
+    EXPECT_EQ(plugin.value(fnv_id("bypass")), 0.0);
+    EXPECT_EQ(plugin.value(fnv_id("analog")), 0.0);
+    EXPECT_EQ(plugin.value(fnv_id("saturation")), 0.0);
+    EXPECT_EQ(plugin.value(fnv_id("low_slope")), 0.0);
+    EXPECT_EQ(plugin.value(fnv_id("high_slope")), 0.0);
+    EXPECT_EQ(plugin.text(fnv_id("bass_q"), plugin.value(fnv_id("bass_q"))), "0.70710677");
+}
+
+TEST(ClapState, EntriesByKindUnknownIgnoredOutOfRangeClamped) {
+    TestHost host;
+    PluginHandle plugin(host);
+    set_values(plugin, NON_DEFAULT);
+    const auto before = [&](const char* id) { return plugin.value(fnv_id(id)); };
+    const double volume = before("volume"), low_slope = before("low_slope"), q = before("q"),
+                 pivot = before("pivot");
+    const std::string state = R"({"version":"0.1.10","params":{
+        "tilt":100.0, "bass":-1e300, "volume":3,
+        "low_slope":2.0, "high_slope":-5, "q":true, "analog":1,
+        "bypass":false, "saturation":"50", "pivot":null, "bass_q":[1.0],
+        "unknown":1.0, "low_cut":25.5}})";
+    ASSERT_TRUE(load(plugin, state));
+    const auto text = [&](const char* id) { return plugin.text(fnv_id(id), plugin.value(fnv_id(id))); };
+    EXPECT_EQ(text("tilt"), "12 dB");         // clamped
+    EXPECT_EQ(text("bass"), "-12 dB");        // clamped
+    EXPECT_EQ(plugin.value(fnv_id("high_slope")), 0.0);  // clamped
+    EXPECT_EQ(text("low_cut"), "25.5 Hz");
+    EXPECT_EQ(plugin.value(fnv_id("bypass")), 0.0);
+    // Wrong kinds are ignored: these keep their values from before.
+    EXPECT_EQ(plugin.value(fnv_id("volume")), volume);
+    EXPECT_EQ(plugin.value(fnv_id("low_slope")), low_slope);
+    EXPECT_EQ(plugin.value(fnv_id("q")), q);
+    EXPECT_EQ(plugin.value(fnv_id("analog")), 1.0);
+    EXPECT_EQ(plugin.value(fnv_id("pivot")), pivot);
+    // A value of no parameter kind (string, array) is no entry at all, so migration supplies the
+    // neutral values of Saturation and Bass Lift Q.
+    EXPECT_EQ(plugin.value(fnv_id("saturation")), 0.0);
+    EXPECT_EQ(text("bass_q"), "0.70710677");
+}
+
+// Loading while active restarts the engine with the restored values in force from the next block,
+// exactly like a fresh activation with those values.
+TEST(ClapState, LoadWhileActiveTakesEffectAtOnce) {
+    TestHost host;
+    PluginHandle source(host);
+    set_values(source, {{"tilt", 1.0}, {"volume", 0.2}, {"low_cut", 0.7}});
+    const std::string state = save(source);
+
+    const auto first_block = [](PluginHandle& plugin) {
+        AudioBlock block(2, 256);
+        for (std::size_t i = 0; i < 256; ++i) block.in[0][i] = block.in[1][i] = std::sin(0.05f * static_cast<float>(i));
+        const clap_process_t p = block.process();
+        EXPECT_EQ(plugin->process(plugin.get(), &p), CLAP_PROCESS_CONTINUE);
+        return block.out;
+    };
+    PluginHandle running(host);
+    running.activate();
+    running.start();
+    first_block(running);
+    ASSERT_TRUE(load(running, state));
+    const auto after_load = first_block(running);
+
+    PluginHandle fresh(host);
+    ASSERT_TRUE(load(fresh, state));
+    fresh.activate();
+    fresh.start();
+    EXPECT_EQ(after_load, first_block(fresh));
+}
+
+}  // namespace
+}  // namespace orvella::test
