@@ -70,10 +70,10 @@ bool eventually(Predicate done, std::chrono::milliseconds limit = 10s) {
 }
 
 TEST(DummyBackend, DeliversSilentBlocksAtTheRequestedPaceUntilStopped) {
+    GainCallback callback;  // outlives the backend that calls it
     DummyBackend backend(2, 48000.0, 480);  // 10 ms periods
     EXPECT_EQ(backend.sample_rate(), 48000.0);
     EXPECT_EQ(backend.period_size(), 480u);
-    GainCallback callback;
     // The callback writes into the buffers, so silent input means the backend clears them every period.
     backend.start(callback);
     std::this_thread::sleep_for(400ms);
@@ -90,8 +90,8 @@ TEST(DummyBackend, DeliversSilentBlocksAtTheRequestedPaceUntilStopped) {
 }
 
 TEST(DummyBackend, StopsPromptlyEvenWithVeryLongPeriods) {
-    DummyBackend backend(1, 1.0, 65536);
     GainCallback callback;
+    DummyBackend backend(1, 1.0, 65536);
     backend.start(callback);
     ASSERT_TRUE(eventually([&] { return callback.blocks.load() == 1; }));
     const auto before = std::chrono::steady_clock::now();
@@ -103,6 +103,7 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
     test::JackServer server(48000, 256, "backend");
     test::JackTester tester;
     StopSignal stop;
+    GainCallback callback;
     JackBackend backend("ORVELLA", STEREO, {"tester:out", std::nullopt, std::nullopt}, stop);
     EXPECT_EQ(backend.sample_rate(), 48000.0);
     EXPECT_EQ(backend.period_size(), 256u);
@@ -111,7 +112,6 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
     ASSERT_EQ(outputs, (std::vector<std::string>{"ORVELLA:output_1", "ORVELLA:output_2"}));
     ASSERT_EQ(inputs, (std::vector<std::string>{"ORVELLA:input_1", "ORVELLA:input_2"}));
 
-    GainCallback callback;
     backend.start(callback);
     jack_client_t* c = tester.client();
     // One name on the command line feeds every input; outputs go to the physical playback ports.
@@ -140,9 +140,9 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
     test::JackTester tester;
     StopSignal stop;
     {
-        JackBackend backend("ORVELLA", MONO, {"tester:out,system:capture_1", std::nullopt, std::nullopt}, stop);
         GainCallback callback;
-        backend.start(callback);
+        JackBackend backend("ORVELLA", MONO, {"tester:out,system:capture_1", std::nullopt, std::nullopt}, stop);
+            backend.start(callback);
         jack_port_t* out = jack_port_by_name(tester.client(), "ORVELLA:output_1");
         jack_port_t* in = jack_port_by_name(tester.client(), "ORVELLA:input_1");
         EXPECT_TRUE(jack_port_connected_to(out, "system:playback_1"));
@@ -153,8 +153,8 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
         EXPECT_TRUE(eventually([&] { return callback.last_channel_count.load() == 1; }));
     }
     StopSignal stop_two;
-    JackBackend backend("ORVELLA", STEREO, {"system:capture_2,tester:out", std::nullopt, std::nullopt}, stop_two);
     GainCallback callback;
+    JackBackend backend("ORVELLA", STEREO, {"system:capture_2,tester:out", std::nullopt, std::nullopt}, stop_two);
     backend.start(callback);
     EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_1"), "system:capture_2"));
     EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_2"), "tester:out"));
@@ -165,8 +165,8 @@ TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
     test::JackServer server(48000, 256, "resize");
     test::JackTester tester;
     StopSignal stop;
-    JackBackend backend("ORVELLA", STEREO, {}, stop);
     GainCallback callback;
+    JackBackend backend("ORVELLA", STEREO, {}, stop);
     backend.start(callback);
     ASSERT_TRUE(eventually([&] { return callback.blocks.load() > 0; }));
     EXPECT_EQ(callback.changed_max_frames.load(), 0u);  // nothing changed yet
@@ -179,8 +179,8 @@ TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
 TEST(JackBackend, AServerThatGoesAwayRaisesTheStopWithAReason) {
     auto server = std::make_unique<test::JackServer>(48000, 256, "gone");
     StopSignal stop;
-    JackBackend backend("ORVELLA", STEREO, {}, stop);
     GainCallback callback;
+    JackBackend backend("ORVELLA", STEREO, {}, stop);
     backend.start(callback);
     EXPECT_FALSE(backend.failure().has_value());
     server.reset();
@@ -264,10 +264,10 @@ TEST_F(AlsaBackendTest, CapturesFromTheInputAndPlaysTheProcessedSignal) {
     }
     write_floats(dir_ / "in.raw", input);
     StopSignal stop;
+    GainCallback callback;
     AlsaBackend backend(STEREO, {"test_in", "test_out", 48000.0, 480}, stop);
     EXPECT_EQ(backend.period_size(), 480u);
     EXPECT_EQ(backend.sample_rate(), 48000.0);
-    GainCallback callback;
     run_for(backend, callback, FRAMES);
     const std::vector<float> output = read_floats(dir_ / "out.raw");
     ASSERT_GE(output.size(), input.size());
@@ -281,8 +281,8 @@ TEST_F(AlsaBackendTest, CapturesFromTheInputAndPlaysTheProcessedSignal) {
 
 TEST_F(AlsaBackendTest, WithoutAnInputDeviceTheInputIsSilent) {
     StopSignal stop;
-    AlsaBackend backend(STEREO, {std::nullopt, "test_out", 44100.0, 256}, stop);
     GainCallback callback;
+    AlsaBackend backend(STEREO, {std::nullopt, "test_out", 44100.0, 256}, stop);
     run_for(backend, callback, 4096);
     EXPECT_FALSE(callback.nonzero_input.load());
     const std::vector<float> output = read_floats(dir_ / "out.raw");
@@ -293,8 +293,8 @@ TEST_F(AlsaBackendTest, WithoutAnInputDeviceTheInputIsSilent) {
 TEST_F(AlsaBackendTest, MonoLayoutOnAStereoOnlyDeviceIsHeardOnBothSides) {
     write_floats(dir_ / "in.raw", std::vector<float>(4096, 0.5f));
     StopSignal stop;
-    AlsaBackend backend(MONO, {"test_in", "test_stereo_only", 48000.0, 256}, stop);
     GainCallback callback;
+    AlsaBackend backend(MONO, {"test_in", "test_stereo_only", 48000.0, 256}, stop);
     run_for(backend, callback, 2048);
     EXPECT_EQ(callback.last_channel_count.load(), 1u);
     const std::vector<float> output = read_floats(dir_ / "out.raw");
@@ -314,8 +314,8 @@ TEST_F(AlsaBackendTest, IntegerOnlyDevicesGetClippedIntegerSamples) {
     }
     write_floats(dir_ / "in.raw", input);
     StopSignal stop;
-    AlsaBackend backend(STEREO, {"test_in", "test_s16", 48000.0, 256}, stop);
     GainCallback callback;
+    AlsaBackend backend(STEREO, {"test_in", "test_s16", 48000.0, 256}, stop);
     run_for(backend, callback, 1024);
     std::ifstream in(dir_ / "out.raw", std::ios::binary);
     std::vector<std::int16_t> words(1024 * 2);
