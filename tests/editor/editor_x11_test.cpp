@@ -1,0 +1,206 @@
+// The editor in a real X server (a private Xvfb): what the window shows, and the gestures that
+// synthetic pointer and key input produce.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "editor/panel_editor.h"
+#include "editor_fakes.h"
+#include "plugin/eq_plugin.h"
+#include "support/xvfb_server.h"
+#include "window/x11_test_display.h"
+#include "window/x11_window_shell.h"
+
+namespace orvella {
+namespace {
+
+using namespace std::chrono_literals;
+using test::GestureCall;
+
+// Ticks the window as a host's timer would, every 15 ms, until `done` holds or two seconds pass.
+bool drive_until(X11WindowShell& shell, const std::function<bool()>& done, std::chrono::milliseconds limit = 2000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        shell.tick();
+        if (done()) return true;
+        std::this_thread::sleep_for(15ms);
+    }
+    return done();
+}
+
+void drive_for(X11WindowShell& shell, std::chrono::milliseconds span) {
+    drive_until(shell, [] { return false; }, span);
+}
+
+// orvella-render's picture of a state, as 0x00RRGGBB words (premultiplied colour over black).
+std::vector<std::uint32_t> reference_picture(const std::vector<std::string>& args, int& width, int& height) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("editor-x11-" + std::to_string(getpid()) + ".png")).string();
+    std::vector<std::string> argv{ORVELLA_RENDER_PATH, "--png", path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test::ChildProcess tool(argv);
+    if (tool.wait_exit() != 0) return {};
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    std::filesystem::remove(path);
+    std::vector<std::uint32_t> words;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        width = cairo_image_surface_get_width(image);
+        height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < width; ++x) words.push_back(row[x] & 0xFFFFFF);
+        }
+    }
+    cairo_surface_destroy(image);
+    return words;
+}
+
+// The largest difference of any colour channel between two pictures of the same size.
+int largest_channel_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const int ca = static_cast<int>((a[i] >> shift) & 0xFF), cb = static_cast<int>((b[i] >> shift) & 0xFF);
+            largest = std::max(largest, std::abs(ca - cb));
+        }
+    return largest;
+}
+
+class EditorX11Test : public ::testing::Test {
+protected:
+    void open(WindowParent parent = WindowParent::top_level()) {
+        handle = editor->open_window(parent, gui);
+        ASSERT_TRUE(handle.has_window()) << handle.error();
+        shell = handle.shell();
+        drive_for(*shell, 150ms);
+    }
+    void expect_window_shows(const std::vector<std::string>& render_args, std::uint16_t width = 800,
+                             std::uint16_t height = 418) {
+        int ref_width = 0, ref_height = 0;
+        const auto expected = reference_picture(render_args, ref_width, ref_height);
+        ASSERT_FALSE(expected.empty()) << "orvella-render gave no picture";
+        ASSERT_EQ(ref_width, width);
+        ASSERT_EQ(ref_height, height);
+        const auto shown = display.read_pixels(shell->native_handle(), 0, 0, width, height);
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_LE(largest_channel_difference(shown, expected), 2);
+    }
+    std::uint32_t index_of(const Param& param) const {
+        return static_cast<std::uint32_t>(plugin.params()->index_of(param.id()));
+    }
+
+    test::XvfbServer server;
+    test::TestDisplay display;
+    EqPlugin plugin;
+    std::unique_ptr<PanelEditor> editor = make_panel_editor(plugin);
+    std::shared_ptr<test::RecordingGui> gui = std::make_shared<test::RecordingGui>();
+    EditorHandle handle;
+    X11WindowShell* shell = nullptr;
+};
+
+TEST_F(EditorX11Test, WindowShowsThePanelAndTheTitleOpensTheAboutBoxUntilEscape) {
+    open();
+    EXPECT_TRUE(editor->window_open());
+    expect_window_shows({});
+
+    ASSERT_TRUE(test::xdotool({"mousemove", "100", "50", "click", "1"}));
+    ASSERT_TRUE(drive_until(*shell, [&] { return editor->about().overlay_open.load(); }));
+    drive_for(*shell, 60ms);
+    expect_window_shows({"--about"});
+
+    ASSERT_TRUE(test::xdotool({"key", "Escape"}));
+    ASSERT_TRUE(drive_until(*shell, [&] { return !editor->about().overlay_open.load(); }));
+    drive_for(*shell, 60ms);
+    expect_window_shows({});
+    EXPECT_TRUE(gui->calls.empty());
+}
+
+TEST_F(EditorX11Test, DragOnAKnobSendsOneGesture) {
+    open();
+    const std::uint32_t volume = index_of(plugin.params()->volume);
+    const float start = plugin.params()->volume.unmodulated_normalised();
+    ASSERT_TRUE(test::xdotool({"mousemove", "688", "305", "mousedown", "1"}));
+    ASSERT_TRUE(drive_until(*shell, [&] { return gui->count(GestureCall::Begin) == 1; }));
+    ASSERT_TRUE(test::xdotool({"mousemove", "688", "280", "mousemove", "688", "255", "mouseup", "1"}));
+    ASSERT_TRUE(drive_until(*shell, [&] { return gui->count(GestureCall::End) == 1; }));
+    drive_for(*shell, 60ms);
+
+    const auto& calls = gui->calls;
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), (GestureCall{GestureCall::Begin, volume}));
+    EXPECT_EQ(calls.back(), (GestureCall{GestureCall::End, volume}));
+    EXPECT_EQ(gui->count(GestureCall::Begin), 1u);
+    EXPECT_EQ(gui->count(GestureCall::End), 1u);
+    const GestureCall& last_value = calls[calls.size() - 2];
+    EXPECT_EQ(last_value.kind, GestureCall::Set);
+    EXPECT_EQ(last_value.param, volume);
+    EXPECT_NEAR(last_value.value, start + 50 * 0.005f, 1e-5f);
+}
+
+TEST_F(EditorX11Test, ScaleSetsTheWindowSizeAndIsRefusedWhileOpen) {
+    ASSERT_TRUE(editor->set_scale(2.0f));
+    open();
+    auto geometry = xcb_get_geometry_reply(display.connection(),
+                                           xcb_get_geometry(display.connection(), shell->native_handle()), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->width, 1600);
+    EXPECT_EQ(geometry->height, 836);
+    std::free(geometry);
+    EXPECT_EQ(editor->logical_size(), std::make_pair(800.0, 418.0));
+    expect_window_shows({"--scale", "2"}, 1600, 836);
+
+    EXPECT_FALSE(editor->set_scale(1.0f));
+    EXPECT_EQ(editor->scale(), 2.0f);
+    handle = EditorHandle();
+    EXPECT_FALSE(editor->window_open());
+    EXPECT_TRUE(editor->set_scale(1.0f));
+}
+
+TEST_F(EditorX11Test, ForwardedEnterClosesTheOverlayAtTheNextTick) {
+    open();
+    ASSERT_TRUE(test::xdotool({"mousemove", "100", "50", "click", "1"}));
+    ASSERT_TRUE(drive_until(*shell, [&] { return editor->about().overlay_open.load(); }));
+    EXPECT_FALSE(editor->forward_key(13, 0, 0x8)) << "modifiers refuse";
+    EXPECT_FALSE(editor->forward_key('a', 0, 0));
+    EXPECT_TRUE(editor->forward_key(13, 0, 0));
+    EXPECT_TRUE(editor->about().overlay_open);
+    shell->tick();
+    EXPECT_FALSE(editor->about().overlay_open);
+}
+
+TEST_F(EditorX11Test, ChildWindowOfAHostGoesAwayWithItsHandle) {
+    const xcb_window_t parent = display.make_parent(1000, 600, display.has_depth32());
+    open(WindowParent::x11(parent));
+    const NativeHandle child = shell->native_handle();
+    EXPECT_EQ(shell->parent_of(child), parent);
+    expect_window_shows({});
+
+    // The About box took the focus from the host's window; disposing of the handle gives it back.
+    xcb_set_input_focus(display.connection(), XCB_INPUT_FOCUS_PARENT, parent, XCB_CURRENT_TIME);
+    display.sync();
+    ASSERT_TRUE(test::xdotool({"mousemove", "100", "50", "click", "1"}));
+    ASSERT_TRUE(drive_until(*shell, [&] { return editor->about().overlay_open.load(); }));
+    drive_for(*shell, 50ms);
+    ASSERT_EQ(shell->focused_window(), child);
+
+    handle = EditorHandle();
+    EXPECT_FALSE(editor->window_open());
+    EXPECT_FALSE(editor->about().overlay_open);
+    display.sync();
+    auto focus = xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()), nullptr);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->focus, parent);
+    std::free(focus);
+    auto gone = xcb_get_geometry_reply(display.connection(), xcb_get_geometry(display.connection(), child), nullptr);
+    EXPECT_EQ(gone, nullptr);
+    std::free(gone);
+}
+
+}  // namespace
+}  // namespace orvella
