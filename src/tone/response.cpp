@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace orvella {
@@ -46,6 +47,9 @@ std::complex<double> section_response(const Biquad& section, double w) {
 double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind, std::int64_t slope_index,
                      double fade) {
     if (fade == 0.0) return 1.0;
+    // The slope parameters offer five choices; any other index is a programming error, and
+    // reading past the schedule would be worse than stopping.
+    if (slope_index < 0 || slope_index >= static_cast<std::int64_t>(CUT_SLOPE_COUNT)) std::abort();
     const auto slope = static_cast<std::size_t>(slope_index);
     const std::size_t n = CASCADE_SECTIONS[slope];
     const Rotation r(TWO_PI * freq_hz / sample_rate);

@@ -122,3 +122,14 @@ TEST(SectionResponse, MatchesTheMeasuredSteadyStateOfTheRunningSection) {
 
 }  // namespace
 }  // namespace orvella
+
+namespace orvella {
+namespace {
+
+TEST(CutMagnitudeDeathTest, SlopeOutsideTheScheduleStops) {
+    EXPECT_DEATH(cut_magnitude(48000.0, 100.0, 50.0, PassKind::high_pass, 5, 1.0), "");
+    EXPECT_DEATH(cut_magnitude(48000.0, 100.0, 50.0, PassKind::high_pass, -1, 1.0), "");
+}
+
+}  // namespace
+}  // namespace orvella
