@@ -2,22 +2,29 @@
 // spectrum, exactly as the editor would draw it.
 //
 //   orvella-render [--set ID=TEXT]... [--peak P] [--sample-rate R] [--bands FILE] [--about] [--svg OUT.svg]
+//                  [--png OUT.png] [--scale S]
 //
-// Without --svg the document goes to standard output byte for byte. Bad input: a one-line message
+// Without --svg or --png the document goes to standard output byte for byte. --png rasterises it as
+// the editor's window would show it, 800 x 418 times the scale. Bad input: a one-line message
 // on standard error, exit status 2, nothing written.
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/frame_renderer.h"
+#include "editor/png_file.h"
 #include "panel/panel_scene.h"
 #include "params/eq_params.h"
 #include "spectrum/spectrum_bands.h"
@@ -38,6 +45,8 @@ struct RenderOptions {
     std::string bands_path;  // empty: no signal, every band at the floor
     bool about = false;
     std::string svg_path;  // empty: standard output
+    std::string png_path;  // empty: no picture
+    std::string scale_text = "1";
 };
 
 // The editor meets peaks and band levels as 32-bit floats, not-a-number and infinities included.
@@ -109,11 +118,33 @@ void write_file(const std::string& path, std::string_view bytes) {
     if (!file) throw BadInput("cannot write '" + path + "'");
 }
 
+// The document rasterised at 800 x 418 times the scale, each side rounded half away from zero as
+// the editor sizes its window.
+Pixmap rasterise_document(const std::string& document, const std::string& scale_text) {
+    const float scale = read_float(scale_text, "--scale");
+    if (!std::isfinite(scale) || scale <= 0.0f) {
+        throw BadInput("--scale: must be a positive number, got '" + scale_text + "'");
+    }
+    const auto side = [&](double units) {
+        return static_cast<std::uint32_t>(std::clamp(std::round(units * static_cast<double>(scale)), 0.0, 4294967295.0));
+    };
+    const std::uint32_t width = side(800.0);
+    const std::uint32_t height = side(418.0);
+    RendererOptions renderer_options = build_render_options();
+    std::optional<Pixmap> pixmap = rasterise(document, width, height, renderer_options);
+    if (!pixmap) {
+        throw BadInput("--scale: cannot rasterise the panel at " + std::to_string(width) + " x " +
+                       std::to_string(height) + " pixels");
+    }
+    return std::move(*pixmap);
+}
+
 void write_output(const RenderOptions& options, std::string_view document) {
     if (!options.svg_path.empty()) {
         write_file(options.svg_path, document);
         return;
     }
+    if (!options.png_path.empty()) return;  // the picture is the output
     std::fwrite(document.data(), 1, document.size(), stdout);
     if (std::fflush(stdout) != 0) throw BadInput("cannot write to standard output");
 }
@@ -132,6 +163,11 @@ int main(int argc, char** argv) {
     app.add_flag("--about", options.about, "Show the About box over the panel");
     app.add_option("--svg", options.svg_path, "Write the document to this file instead of standard output")
         ->type_name("OUT.svg");
+    CLI::Option* png = app.add_option("--png", options.png_path, "Write the panel as a PNG picture to this file")
+                           ->type_name("OUT.png");
+    app.add_option("--scale", options.scale_text, "Scale of the picture: 800 x 418 times S pixels (default 1)")
+        ->type_name("S")
+        ->needs(png);
 
     try {
         app.parse(argc, argv);
@@ -144,7 +180,12 @@ int main(int argc, char** argv) {
 
     try {
         const std::string document = build_document(options);
+        std::optional<Pixmap> picture;
+        if (!options.png_path.empty()) picture = rasterise_document(document, options.scale_text);
         write_output(options, document);
+        if (picture && !write_png(*picture, options.png_path)) {
+            throw BadInput("cannot write '" + options.png_path + "'");
+        }
     } catch (const BadInput& e) {
         std::cerr << "orvella-render: " << e.what() << '\n';
         return 2;
