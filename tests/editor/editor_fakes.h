@@ -18,6 +18,7 @@
 namespace orvella::test {
 
 struct MemorySurfaceLog {
+    bool keep_presented = true;  // off where only the cost of presenting matters
     int presents = 0;
     int resizes = 0;
     std::vector<std::uint32_t> last_presented;
@@ -38,7 +39,7 @@ public:
     std::span<std::uint32_t> words() override { return words_; }
     void present() override {
         ++log_->presents;
-        log_->last_presented = words_;
+        if (log_->keep_presented) log_->last_presented = words_;
     }
 
 private:
