@@ -2,41 +2,158 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "clap/extensions.h"
 #include "clap/plugin_instance.h"
+#include "window/x11_window_shell.h"
 
 namespace orvella {
 
-struct GuiExtension::Session {};
+struct GuiExtension::Session {
+    const clap_host_timer_support_t* timers = nullptr;
+    clap_id timer_id = CLAP_INVALID_ID;
+    const clap_host_posix_fd_support_t* fds = nullptr;  // null: X events are read at each tick
+    int watched_fd = -1;
+    EditorHandle handle;
+    bool visible = true;
+    bool closed_reported = false;
+};
 
-GuiExtension::GuiExtension(PluginInstance& owner) : owner_(owner) {}
+namespace {
+
+template <typename Extension>
+const Extension* host_extension(const clap_host_t* host, const char* id) {
+    if (host == nullptr || host->get_extension == nullptr) return nullptr;
+    return static_cast<const Extension*>(host->get_extension(host, id));
+}
+
+}  // namespace
+
+GuiExtension::GuiExtension(PluginInstance& owner)
+    : owner_(owner), editor_(make_panel_editor(owner.plugin())) {}
 
 GuiExtension::~GuiExtension() { destroy(); }
 
 bool GuiExtension::is_api_supported(const char* api, bool is_floating) const {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
     return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0 && !is_floating;
 }
 
-bool GuiExtension::create(const char* /*api*/, bool /*is_floating*/) { return false; }
-
-void GuiExtension::destroy() { session_.reset(); }
-
-bool GuiExtension::set_scale(double /*scale*/) { return false; }
-
-bool GuiExtension::get_size(std::uint32_t* width, std::uint32_t* height) const {
-    if (width == nullptr || height == nullptr) return false;
-    *width = static_cast<std::uint32_t>(std::lround(800.0 * scale_));
-    *height = static_cast<std::uint32_t>(std::lround(418.0 * scale_));
+bool GuiExtension::create(const char* api, bool is_floating) {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (session_ || !is_api_supported(api, is_floating)) return false;
+    // The editor's frame loop runs on the host's timer; without one it could never draw.
+    const auto* timers = host_extension<clap_host_timer_support_t>(owner_.host(), CLAP_EXT_TIMER_SUPPORT);
+    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr) return false;
+    auto session = std::make_unique<Session>();
+    session->timers = timers;
+    if (!timers->register_timer(owner_.host(), TICK_MS, &session->timer_id)) return false;
+    const auto* fds = host_extension<clap_host_posix_fd_support_t>(owner_.host(), CLAP_EXT_POSIX_FD_SUPPORT);
+    if (fds != nullptr && fds->register_fd != nullptr && fds->unregister_fd != nullptr) session->fds = fds;
+    session_ = std::move(session);
     return true;
 }
 
-bool GuiExtension::set_size(std::uint32_t /*width*/, std::uint32_t /*height*/) const { return false; }
-bool GuiExtension::set_parent(const clap_window_t* /*window*/) { return false; }
-bool GuiExtension::show() { return false; }
-bool GuiExtension::hide() { return false; }
-void GuiExtension::on_timer(clap_id /*timer_id*/) {}
-void GuiExtension::on_fd(int /*fd*/, clap_posix_fd_flags_t /*flags*/) {}
+void GuiExtension::destroy() {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (!session_) return;
+    // Unregister first, while the descriptor still belongs to the shell, then close the window.
+    if (session_->watched_fd >= 0) session_->fds->unregister_fd(owner_.host(), session_->watched_fd);
+    session_->timers->unregister_timer(owner_.host(), session_->timer_id);
+    session_.reset();
+}
+
+bool GuiExtension::set_scale(double scale) {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (!std::isfinite(scale) || !(scale > 0.0) || scale > std::numeric_limits<float>::max()) return false;
+    return editor_->set_scale(static_cast<float>(scale));
+}
+
+bool GuiExtension::get_size(std::uint32_t* width, std::uint32_t* height) const {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (width == nullptr || height == nullptr) return false;
+    // The same rounding the window itself is made with.
+    *width = window_side(PanelEditor::LOGICAL_WIDTH, editor_->scale());
+    *height = window_side(PanelEditor::LOGICAL_HEIGHT, editor_->scale());
+    return true;
+}
+
+bool GuiExtension::set_size(std::uint32_t width, std::uint32_t height) const {
+    std::uint32_t w = 0, h = 0;
+    return get_size(&w, &h) && width == w && height == h;
+}
+
+bool GuiExtension::set_parent(const clap_window_t* window) {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (!session_ || session_->handle.has_window() || window == nullptr || window->api == nullptr ||
+        std::strcmp(window->api, CLAP_WINDOW_API_X11) != 0)
+        return false;
+    // X11 window ids are 29-bit; anything wider is not a window.
+    if (window->x11 == 0 || window->x11 > std::numeric_limits<NativeHandle>::max()) return false;
+    // The editor holds the context as a share; the instance outlives every window it opens.
+    std::shared_ptr<GuiContext> gui(std::shared_ptr<void>(), &owner_.gui_context());
+    EditorHandle handle = editor_->open_window(WindowParent::x11(static_cast<NativeHandle>(window->x11)), gui);
+    if (!handle.has_window()) return false;
+    session_->handle = std::move(handle);
+    session_->visible = true;
+    session_->closed_reported = false;
+    const int fd = session_->handle.shell()->poll_fd();
+    if (session_->fds != nullptr && fd >= 0 && session_->fds->register_fd(owner_.host(), fd, CLAP_POSIX_FD_READ))
+        session_->watched_fd = fd;
+    return true;
+}
+
+// The window lives inside the host's, which the host shows and hides; while hidden we only skip
+// the frame ticks so that a hidden editor costs nothing.
+bool GuiExtension::show() {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (!session_ || !session_->handle.has_window()) return false;
+    session_->visible = true;
+    return true;
+}
+
+bool GuiExtension::hide() {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (!session_ || !session_->handle.has_window()) return false;
+    session_->visible = false;
+    return true;
+}
+
+void GuiExtension::on_timer(clap_id timer_id) {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (!session_ || timer_id != session_->timer_id) return;
+    // Gestures a full queue held back go out even when the user has stopped moving.
+    owner_.retry_gestures();
+    X11WindowShell* shell = session_->handle.shell();
+    if (shell == nullptr) return;
+    if (session_->visible) {
+        shell->tick();  // reads waiting X events first
+    } else if (session_->watched_fd < 0) {
+        shell->dispatch();
+    }
+    if (!shell->is_open()) notice_closed_window();
+}
+
+void GuiExtension::on_fd(int fd, clap_posix_fd_flags_t /*flags*/) {
+    ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
+    if (!session_ || fd != session_->watched_fd) return;
+    X11WindowShell* shell = session_->handle.shell();
+    shell->dispatch();
+    if (!shell->is_open()) notice_closed_window();
+}
+
+void GuiExtension::notice_closed_window() {
+    // A lost connection could leave the descriptor readable for ever: stop watching it.
+    if (session_->watched_fd >= 0) {
+        session_->fds->unregister_fd(owner_.host(), session_->watched_fd);
+        session_->watched_fd = -1;
+    }
+    if (session_->closed_reported) return;
+    session_->closed_reported = true;
+    const auto* host_gui = host_extension<clap_host_gui_t>(owner_.host(), CLAP_EXT_GUI);
+    if (host_gui != nullptr && host_gui->closed != nullptr) host_gui->closed(owner_.host(), true);
+}
 
 namespace {
 
@@ -121,7 +238,7 @@ void fd_on_fd(const clap_plugin_t* plugin, int fd, clap_posix_fd_flags_t flags) 
 }  // namespace
 
 const clap_plugin_gui_t GUI_EXTENSION = {
-    gui_is_api_supported, gui_get_preferred_api, gui_create,     gui_destroy,          gui_set_scale,
+    gui_is_api_supported, gui_get_preferred_api, gui_create,           gui_destroy,     gui_set_scale,
     gui_get_size,         gui_can_resize,        gui_get_resize_hints, gui_adjust_size, gui_set_size,
     gui_set_parent,       gui_set_transient,     gui_suggest_title,    gui_show,        gui_hide,
 };

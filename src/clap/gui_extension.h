@@ -9,6 +9,7 @@
 #include <clap/ext/gui.h>
 
 #include "clap/clap_abi_additions.h"
+#include "editor/panel_editor.h"
 
 namespace orvella {
 
@@ -39,9 +40,12 @@ public:
 private:
     struct Session;
 
+    // Stops watching a shell whose window went away on its own and tells the host once.
+    void notice_closed_window();
+
     PluginInstance& owner_;
-    double scale_ = 1.0;
-    std::unique_ptr<Session> session_;  // from create to destroy
+    std::unique_ptr<PanelEditor> editor_;  // one per instance, made with it
+    std::unique_ptr<Session> session_;     // from create to destroy
 };
 
 }  // namespace orvella
