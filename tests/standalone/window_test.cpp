@@ -1,0 +1,193 @@
+// The program with its editor window under a private Xvfb: size, closing as a window manager does, the
+// mono layout, and a parameter turned in the window heard in the audio.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "standalone/jack_tester.h"
+#include "standalone/program_run.h"
+#include "support/jack_server.h"
+#include "support/xvfb_server.h"
+
+namespace orvella {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ProgramRun;
+
+const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
+
+template <typename Predicate>
+bool eventually(Predicate done, std::chrono::milliseconds limit = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+// What a window manager would see of the display: top-level windows by title, their size, and the
+// close request it sends.
+class Display {
+public:
+    Display() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) throw std::runtime_error("no X connection");
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~Display() { xcb_disconnect(connection_); }
+
+    // The top-level window titled `title`, or 0.
+    xcb_window_t find(const std::string& title) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        if (tree == nullptr) return 0;
+        xcb_window_t found = 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
+            xcb_get_property_reply_t* name = xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
+            if (name != nullptr) {
+                const std::string text(static_cast<const char*>(xcb_get_property_value(name)),
+                                       static_cast<std::size_t>(xcb_get_property_value_length(name)));
+                if (text == title) found = children[i];
+                std::free(name);
+            }
+        }
+        std::free(tree);
+        return found;
+    }
+
+    std::pair<int, int> size(xcb_window_t window) {
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        if (g == nullptr) return {0, 0};
+        const std::pair<int, int> result{g->width, g->height};
+        std::free(g);
+        return result;
+    }
+
+    // WM_DELETE_WINDOW through WM_PROTOCOLS, as a window manager's close button sends it.
+    void request_close(xcb_window_t window) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+};
+
+TEST(ProgramWindow, OpensAtTheScaledSizeAndClosingItEndsTheProgram) {
+    test::XvfbServer xvfb;
+    Display display;
+    struct Case {
+        const char* scale;
+        int width;
+        int height;
+    };
+    for (const Case& k : {Case{"1", 800, 418}, Case{"2", 1600, 836}, Case{"1.5", 1200, 627}}) {
+        ProgramRun run({"--backend", "dummy", "--dpi-scale", k.scale}, {NO_JACK});
+        xcb_window_t window = 0;
+        ASSERT_TRUE(eventually([&] { return (window = display.find("ORVELLA")) != 0; })) << run.err();
+        EXPECT_EQ(display.size(window), std::make_pair(k.width, k.height)) << k.scale;
+        EXPECT_TRUE(run.running());
+        display.request_close(window);
+        EXPECT_EQ(run.wait_exit(), 0) << run.err();
+        EXPECT_EQ(run.err(), "") << k.scale;  // a dummy chosen on purpose says nothing
+        EXPECT_EQ(display.find("ORVELLA"), 0u);
+    }
+}
+
+TEST(ProgramWindow, SigtermClosesTheWindowAndEndsCleanly) {
+    test::XvfbServer xvfb;
+    Display display;
+    ProgramRun run({"--backend", "dummy"}, {NO_JACK});
+    ASSERT_TRUE(eventually([&] { return display.find("ORVELLA") != 0; })) << run.err();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(), 0) << run.err();
+}
+
+// Wheel turns as the pointer delivers them, through xdotool (XTEST).
+void turn_wheel_down(xcb_window_t window, int x, int y, int lines) {
+    const std::string command = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) +
+                                " " + std::to_string(y) + " click --repeat " + std::to_string(lines) +
+                                " --delay 30 5";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(ProgramWindow, AVolumeTurnInTheWindowIsHeardAtTheNextBlocks) {
+    test::XvfbServer xvfb;
+    Display display;
+    test::JackServer server(48000, 256, "window");
+    test::JackTester tester;
+    ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"});
+    xcb_window_t window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = display.find("ORVELLA")) != 0; })) << run.err();
+    ASSERT_TRUE(eventually([&] { return jack_port_by_name(tester.client(), "ORVELLA:output_2") != nullptr; }));
+    ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
+    ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_2", "tester:in_2"), 0);
+
+    tester.start_recording();
+    ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
+    const double before = test::rms(tester.channel(0), 0, 9600);
+    EXPECT_NEAR(before, 0.8 / std::sqrt(2.0), 0.01);
+
+    // Ten lines towards the user over the VOLUME knob: 10 x 1/50 of its travel down from 0 dB, whose
+    // position is 24/36 of the -24..+12 dB range, so -7.2 dB.
+    turn_wheel_down(window, 688, 305, 10);
+    std::this_thread::sleep_for(300ms);
+    tester.start_recording();
+    ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
+    for (int c = 0; c < 2; ++c) {
+        const double gain_db = 20.0 * std::log10(test::rms(tester.channel(c), 0, 9600) / before);
+        EXPECT_NEAR(gain_db, -7.2, 0.05) << "channel " << c;
+    }
+    display.request_close(window);
+    EXPECT_EQ(run.wait_exit(), 0) << run.err();
+}
+
+TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
+    test::XvfbServer xvfb;
+    Display display;
+    test::JackServer server(48000, 256, "monowindow");
+    test::JackTester tester;
+    ProgramRun run({"--backend", "jack", "--audio-layout", "2", "--connect-jack-inputs", "tester:out"});
+    ASSERT_TRUE(eventually([&] { return display.find("ORVELLA") != 0; })) << run.err();
+    ASSERT_TRUE(eventually([&] { return jack_port_by_name(tester.client(), "ORVELLA:output_1") != nullptr; }));
+    EXPECT_NE(jack_port_by_name(tester.client(), "ORVELLA:input_1"), nullptr);
+    EXPECT_EQ(jack_port_by_name(tester.client(), "ORVELLA:input_2"), nullptr);
+    EXPECT_EQ(jack_port_by_name(tester.client(), "ORVELLA:output_2"), nullptr);
+    ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
+    tester.start_recording();
+    ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
+    EXPECT_NEAR(test::rms(tester.channel(0), 0, 9600), 0.8 / std::sqrt(2.0), 0.01);
+    display.request_close(display.find("ORVELLA"));
+    EXPECT_EQ(run.wait_exit(), 0) << run.err();
+}
+
+}  // namespace
+}  // namespace orvella
