@@ -184,6 +184,7 @@ TEST_F(EditorX11Test, ChildWindowOfAHostGoesAwayWithItsHandle) {
     // The About box took the focus from the host's window; disposing of the handle gives it back.
     xcb_set_input_focus(display.connection(), XCB_INPUT_FOCUS_PARENT, parent, XCB_CURRENT_TIME);
     display.sync();
+    ASSERT_EQ(shell->focused_window(), parent);
     ASSERT_TRUE(test::xdotool({"mousemove", "100", "50", "click", "1"}));
     ASSERT_TRUE(drive_until(*shell, [&] { return editor->about().overlay_open.load(); }));
     drive_for(*shell, 50ms);
@@ -192,14 +193,8 @@ TEST_F(EditorX11Test, ChildWindowOfAHostGoesAwayWithItsHandle) {
     handle = EditorHandle();
     EXPECT_FALSE(editor->window_open());
     EXPECT_FALSE(editor->about().overlay_open);
-    display.sync();
-    auto focus = xcb_get_input_focus_reply(display.connection(), xcb_get_input_focus(display.connection()), nullptr);
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->focus, parent);
-    std::free(focus);
-    auto gone = xcb_get_geometry_reply(display.connection(), xcb_get_geometry(display.connection(), child), nullptr);
-    EXPECT_EQ(gone, nullptr);
-    std::free(gone);
+    EXPECT_TRUE(test::TestDisplay::eventually([&] { return display.focus() == parent; }));
+    EXPECT_TRUE(test::TestDisplay::eventually([&] { return !display.exists(child); }));
 }
 
 }  // namespace

@@ -79,6 +79,26 @@ public:
     // Waits until the server has handled everything this connection sent.
     void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
+    // The window that has the keyboard focus.
+    xcb_window_t focus() {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &std::free);
+        return reply ? reply->focus : XCB_NONE;
+    }
+    bool exists(xcb_window_t window) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr), &std::free);
+        return reply != nullptr;
+    }
+    // Requests of other clients reach the server in their own time: waits up to a second for `done`.
+    static bool eventually(const std::function<bool()>& done) {
+        for (int i = 0; i < 100; ++i) {
+            if (done()) return true;
+            poll(nullptr, 0, 10);
+        }
+        return done();
+    }
+
 private:
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;

@@ -137,6 +137,7 @@ TEST_F(X11WindowShellTest, KeysArriveOnlyWhileTheWindowWantsThemAll) {
 
     shell->set_wants_all_keys(true);
     shell->dispatch();
+    shell->focused_window();  // a round trip: the server has the new event mask before any key comes
     ASSERT_TRUE(xdotool({"key", "Escape", "key", "KP_Enter", "key", "shift+Return"}));
     ASSERT_TRUE(pump_until(*shell, [&] { return log->count<KeyRelease>() >= 4; }));
     const auto presses = log->all<KeyPress>();
@@ -194,10 +195,8 @@ TEST_F(X11WindowShellTest, CloseRequestFromTheWindowManagerEndsTheWindow) {
     ASSERT_TRUE(pump_until(*shell, [&] { return !shell->is_open(); }));
     EXPECT_EQ(log->closings, 1);
     EXPECT_EQ(shell->native_handle(), 0u);
-    display.sync();
-    auto* geometry = xcb_get_geometry_reply(display.connection(), xcb_get_geometry(display.connection(), window), nullptr);
-    EXPECT_EQ(geometry, nullptr) << "the window should be destroyed";
-    std::free(geometry);
+    // A round trip on the shell's own connection: its destroy request has been handled by then.
+    EXPECT_FALSE(shell->window_exists(window)) << "the window should be destroyed";
 }
 
 TEST_F(X11WindowShellTest, CloseRequestFromAnotherThreadEndsTheOwnLoop) {
