@@ -7,7 +7,10 @@ CutFilter::CutFilter() {
 }
 
 void CutFilter::reset(std::int64_t slope_index) {
-    for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) weights_[i] = static_cast<std::int64_t>(i) == slope_index ? 1.0 : 0.0;
+    for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
+        weights_[i] = static_cast<std::int64_t>(i) == slope_index ? 1.0 : 0.0;
+        weight_lanes_[i] = splat(weights_[i]);
+    }
     state_.fill(StereoBiquadState{});
 }
 
@@ -47,6 +50,7 @@ void CutFilter::ramp_weights(std::int64_t target_slope, double step) {
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
         const double t = static_cast<std::int64_t>(i) == target_slope ? 1.0 : 0.0;
         weights_[i] += (t - weights_[i]) * step;
+        weight_lanes_[i] = splat(weights_[i]);
     }
 }
 

@@ -55,6 +55,7 @@ private:
     std::array<StereoBiquad, SECTION_COUNT> lanes_{};
     Cascades cascades_{};
     Weights weights_{1.0, 0.0, 0.0, 0.0, 0.0};
+    std::array<F64x2, CUT_SLOPE_COUNT> weight_lanes_{splat(1.0)};  // weights_, in both lanes
 
     bool designed_ = false;
     double designed_rate_ = 0.0;
@@ -70,8 +71,8 @@ inline F64x2 CutFilter::process(F64x2 x, double fade) {
     const F64x2 y2 = tick_series<3>(&lanes_[3], &state_[3], x);
     const F64x2 y3 = tick_series<4>(&lanes_[6], &state_[6], x);
     const F64x2 y4 = tick_series<8>(&lanes_[10], &state_[10], x);
-    const F64x2 sum = splat(0.0) + y0 * splat(weights_[0]) + y1 * splat(weights_[1]) + y2 * splat(weights_[2]) +
-                      y3 * splat(weights_[3]) + y4 * splat(weights_[4]);
+    const F64x2 sum = splat(0.0) + y0 * weight_lanes_[0] + y1 * weight_lanes_[1] + y2 * weight_lanes_[2] +
+                      y3 * weight_lanes_[3] + y4 * weight_lanes_[4];
     if (fade == 0.0) return x;
     if (fade == 1.0) return (sum - x) + x;  // x 1.0 is exact: skip it, the blend is on the critical path
     return (sum - x) * splat(fade) + x;
