@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "tone/response.h"
 #include "tone/tone_engine.h"
 
 namespace orvella {
@@ -166,8 +167,38 @@ TEST(ToneEngine, NeutralSettingsPassTheInput) {
     e.reset(FS, BlockSettings{});
     for (int n = 0; n < 2000; ++n) {
         const StereoFrame y = e.process_frame(signal(n, 0), signal(n, 1));
-        ASSERT_NEAR(y.left, signal(n, 0), 1e-6f);
-        ASSERT_NEAR(y.right, signal(n, 1), 1e-6f);
+        // zero-gain shelves keep exactly zero memories, and the other stages pass their input
+        ASSERT_EQ(y.left, signal(n, 0));
+        ASSERT_EQ(y.right, signal(n, 1));
+    }
+}
+
+TEST(ToneEngine, MeasuredResponseMatchesTheDrawnCurve) {
+    BlockSettings s;
+    s.tilt_db = 5.0;
+    s.pivot_hz = 1000.0;
+    s.bass_db = 3.0;
+    s.low_cut_hz = 40.0;
+    s.low_slope = 1;
+    s.high_cut_hz = 15000.0;
+    s.high_slope = 2;
+    s.volume_db = -3.0;
+    for (const double f : {50.0, 300.0, 1000.0, 6000.0, 16000.0}) {
+        ToneEngine e;
+        e.reset(FS, s);
+        const double w = 2.0 * std::numbers::pi * f / FS;
+        double in_phase = 0.0, quadrature = 0.0;
+        const int settle = 24000, len = 48000;  // one second: whole periods of every integer frequency
+        for (int n = 0; n < settle + len; ++n) {
+            const float x = static_cast<float>(0.25 * std::sin(w * n));
+            const double y = e.process_frame(x, x).right;
+            if (n >= settle) {
+                in_phase += y * std::sin(w * n);
+                quadrature += y * std::cos(w * n);
+            }
+        }
+        const double measured_db = 20.0 * std::log10(2.0 * std::hypot(in_phase, quadrature) / len / 0.25);
+        EXPECT_NEAR(measured_db, response_db(s, f, FS), 0.01) << f;
     }
 }
 
