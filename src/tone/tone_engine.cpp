@@ -1,5 +1,6 @@
 #include "tone/tone_engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvella {
@@ -36,9 +37,10 @@ void ToneEngine::update(const BlockSettings& settings) {
                       ToneTolerance{-settings.tilt_db, settings.tilt_db, settings.bass_db},
                       settings.analog_amount > 0.5);
     target_ = settings;
-    // At least one frame; the upper bound only keeps an absurd rate from overflowing the count.
+    // At least one frame (a NaN rate gives one too); the cap only keeps an absurd rate from
+    // overflowing the conversion.
     const double frames = RAMP_SECONDS * sample_rate_;
-    ramp_remaining_ = frames >= 1.0 ? (frames < 1e15 ? static_cast<std::uint64_t>(frames) : 1000000000000000u) : 1u;
+    ramp_remaining_ = frames >= 1.0 ? static_cast<std::uint64_t>(std::min(frames, 1e15)) : 1u;
 }
 
 StereoFrame ToneEngine::process_frame(float left, float right) {
