@@ -74,6 +74,47 @@ TEST_F(Rasterise, PanelSpaceIsStretchedOverTheDeviceSize) {
   }
 }
 
+TEST_F(Rasterise, RootViewBoxMapsOntoTheDocumentSize) {
+  struct Case {
+    const char* root_attributes;
+    const char* rect;
+    Box expected;
+  };
+  const Case cases[] = {
+      {"width='400' height='209' viewBox='0 0 800 418'", "x='100' y='50' width='200' height='100'", {50, 25, 149, 74}},
+      {"viewBox='0 0 800 418'", "x='100' y='50' width='200' height='100'", {100, 50, 299, 149}},
+      {"width='800' height='418'", "x='100' y='50' width='200' height='100'", {100, 50, 299, 149}},
+      {"width='800' height='418' viewBox='100 50 400 209'", "x='100' y='50' width='200' height='100'", {0, 0, 399, 199}},
+      // Uniform scale 418/400, centred across the width.
+      {"width='800' height='418' viewBox='0 0 400 400'", "width='400' height='400'", {191, 0, 608, 417}},
+      {"width='800' height='418' viewBox='0 0 400 400' preserveAspectRatio='none'", "width='400' height='400'",
+       {0, 0, 799, 417}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root_attributes);
+    const std::string text = std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + c.root_attributes + "><rect " +
+                             c.rect + " fill='#ffffff'/></svg>";
+    const std::optional<Pixmap> pixmap = render(text);
+    ASSERT_TRUE(pixmap);
+    const auto box = ink_box(*pixmap, {0, 0, 799, 417}, [](PremultipliedRgba p) { return p.a >= 128; });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->x0, c.expected.x0);
+    EXPECT_EQ(box->y0, c.expected.y0);
+    EXPECT_EQ(box->x1, c.expected.x1);
+    EXPECT_EQ(box->y1, c.expected.y1);
+  }
+}
+
+TEST_F(Rasterise, DeeplyNestedGroupsDoNotExhaustTheStack) {
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg'><rect width='10' height='10' fill='#ffffff'/>";
+  for (int i = 0; i < 200000; ++i) text += "<g>";
+  for (int i = 0; i < 200000; ++i) text += "</g>";
+  text += "</svg>";
+  const std::optional<Pixmap> pixmap = render(text);
+  ASSERT_TRUE(pixmap);
+  EXPECT_EQ(pixmap->pixel(5, 5), opaque(0xffffff));
+}
+
 TEST_F(Rasterise, ShapesAndPaintsAsScenesUseThem) {
   const std::string text = scene(
       // rounded rectangle, and one with a stroke only
