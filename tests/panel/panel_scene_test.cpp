@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 
 #include "document_support.h"
@@ -79,29 +78,40 @@ TEST(PanelScene, OneDocumentWithoutWhiteSpaceBetweenElements) {
     EXPECT_EQ(doc.find('\n'), std::string::npos);
 }
 
+// -?[0-9]+(\.[0-9]+)?
+bool is_plain_decimal(std::string_view word) {
+    if (word.starts_with('-')) word.remove_prefix(1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto point = word.find('.');
+    if (point == std::string_view::npos) return digits(word);
+    return digits(word.substr(0, point)) && digits(word.substr(point + 1));
+}
+
 TEST(PanelScene, EveryNumberIsPlainPositionalDecimal) {
     EqParams params;
     make_busy(params);
     const std::string doc = panel(params, std::numeric_limits<float>::infinity(), 96000.0, ragged_bands());
-    const std::regex number("-?[0-9]+(\\.[0-9]+)?");
     for (const auto e : elements(doc)) {
         for (const char* name : {"x", "y", "cx", "cy", "r", "width", "height", "rx", "font-size"}) {
             const std::string value(attribute(e, name));
             if (!value.empty()) {
-                EXPECT_TRUE(std::regex_match(value, number)) << name << "='" << value << "'";
+                EXPECT_TRUE(is_plain_decimal(value)) << name << "='" << value << "'";
             }
         }
         // Path data: command letters and numbers, separated by blanks or commas.
         const std::string d(attribute(e, "d"));
-        const std::regex token("[A-Za-z]|-?[0-9]+(\\.[0-9]+)?");
         std::size_t at = 0;
         while (at < d.size()) {
             const std::size_t end = std::min(d.find_first_of(" ,", at), d.size());
             if (end > at) {
                 const std::string word = d.substr(at, end - at);
-                const bool split = word.size() > 1 && std::isalpha(static_cast<unsigned char>(word[0]));
-                // "M245.00" carries its command letter directly.
-                EXPECT_TRUE(std::regex_match(split ? word.substr(1) : word, token)) << word;
+                // A command letter alone or directly before a number ("M245.00"), or a number.
+                const bool letter = std::isalpha(static_cast<unsigned char>(word[0])) != 0;
+                EXPECT_TRUE(letter ? (word.size() == 1 || is_plain_decimal(std::string_view(word).substr(1)))
+                                   : is_plain_decimal(word))
+                    << word;
             }
             at = end + 1;
         }

@@ -165,7 +165,8 @@ TEST(ResponseCurve, EqualsResponseDbBitForBit) {
 }
 
 TEST(SpectrumDisplay, FrequencyLabels) {
-    const auto labels = elements_with(panel(EqParams{}), "fill='#899598'>");
+    const std::string doc = panel(EqParams{});
+    const auto labels = elements_with(doc, "fill='#899598'>");
     ASSERT_GE(labels.size(), 3u);
     EXPECT_EQ(labels[0], "<text x='245' y='90' text-anchor='start' font-size='7' fill='#899598'>20 Hz</text>");
     EXPECT_EQ(labels[1], "<text x='380.84' y='90' text-anchor='middle' font-size='7' fill='#899598'>1 kHz</text>");
