@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "embedded_font.h"
@@ -18,12 +19,23 @@ constexpr std::size_t MAX_SCALED_FONTS = 64;
 
 const cairo_user_data_key_t FT_FACE_KEY{};
 
-void release_ft_face(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+// A FreeType library with its one face. cairo keeps sized fonts of a face for a while after their
+// last user lets go, so the face (and the library under it) must live until cairo itself drops the
+// font face: cairo releases them through the font face's user data.
+struct FtFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ~FtFace() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+};
+
+void release_ft_face(void* owner) { delete static_cast<FtFace*>(owner); }
 
 }  // namespace
 
 struct EmbeddedFace::Handles {
-  FT_Library library = nullptr;
   cairo_font_face_t* cairo_face = nullptr;
   cairo_font_options_t* options = nullptr;
   hb_font_t* hb_font = nullptr;
@@ -34,28 +46,27 @@ struct EmbeddedFace::Handles {
     hb_buffer_destroy(buffer);
     hb_font_destroy(hb_font);
     cairo_font_options_destroy(options);
-    // The cairo face owns the FreeType face (released through its user data) and must go
-    // before the library.
     cairo_font_face_destroy(cairo_face);
-    if (library != nullptr) FT_Done_FreeType(library);
   }
 };
 
 EmbeddedFace::EmbeddedFace() : handles_(new Handles) {
   try {
     const std::span<const unsigned char> bytes = embedded_font();
-    if (FT_Init_FreeType(&handles_->library) != 0) throw std::runtime_error("FreeType failed to start");
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(handles_->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+    auto ft = std::make_unique<FtFace>();
+    if (FT_Init_FreeType(&ft->library) != 0) throw std::runtime_error("FreeType failed to start");
+    if (FT_New_Memory_Face(ft->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &ft->face) != 0) {
       throw std::runtime_error("FreeType refused the embedded font");
     }
-    units_per_em_ = face->units_per_EM;
-    handles_->cairo_face = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
-    if (cairo_font_face_set_user_data(handles_->cairo_face, &FT_FACE_KEY, face, release_ft_face) !=
+    units_per_em_ = ft->face->units_per_EM;
+    handles_->cairo_face = cairo_ft_font_face_create_for_ft_face(ft->face, FT_LOAD_NO_HINTING);
+    if (cairo_font_face_set_user_data(handles_->cairo_face, &FT_FACE_KEY, ft.get(), release_ft_face) !=
         CAIRO_STATUS_SUCCESS) {
-      FT_Done_Face(face);
+      cairo_font_face_destroy(handles_->cairo_face);  // before `ft` lets the face go
+      handles_->cairo_face = nullptr;
       throw std::runtime_error("cairo refused the embedded font");
     }
+    ft.release();  // now the cairo face's
 
     handles_->options = cairo_font_options_create();
     cairo_font_options_set_hint_style(handles_->options, CAIRO_HINT_STYLE_NONE);

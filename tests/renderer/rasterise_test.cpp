@@ -251,6 +251,16 @@ TEST_F(Rasterise, TextStretchesWithThePanel) {
   }
 }
 
+TEST(RendererOptions, EditorWindowsCanComeAndGo) {
+  // Each window builds its own options and drops them when it closes, while cairo may keep the
+  // face's sized fonts for a while after; the face must outlive them (the sanitizer build sees it).
+  const std::string text = scene(white_text(28, "start", 40, "ORVELLA"));
+  for (int window = 0; window < 300; ++window) {
+    RendererOptions options = build_render_options();
+    ASSERT_TRUE(rasterise(text, 80 + std::uint32_t(window), 42, options));
+  }
+}
+
 TEST_F(Rasterise, RepeatedScenesGiveIdenticalPixelsWhateverCameBetween) {
   // Cached shaping and glyphs must not leak from one document, size or scale into another.
   const std::string first = scene(white_text(28, "start", 40, "ORVELLA") + white_text(400, "middle", 11, "EQ ON"));
