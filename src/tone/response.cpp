@@ -44,34 +44,60 @@ std::complex<double> section_response(const Biquad& section, double w) {
     return {h.re, h.im};
 }
 
-double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind, std::int64_t slope_index,
-                     double fade) {
-    if (fade == 0.0) return 1.0;
+namespace {
+
+ResponseEvaluator::Cut design_cut(double sample_rate, double cutoff_hz, PassKind kind, std::int64_t slope_index,
+                                  double fade) {
+    ResponseEvaluator::Cut cut;
+    cut.fade = fade;
+    if (fade == 0.0) return cut;
     // The slope parameters offer five choices; any other index is a programming error, and
     // reading past the schedule would be worse than stopping.
     if (slope_index < 0 || slope_index >= static_cast<std::int64_t>(CUT_SLOPE_COUNT)) std::abort();
-    const auto slope = static_cast<std::size_t>(slope_index);
-    const std::size_t n = CASCADE_SECTIONS[slope];
-    const Rotation r(TWO_PI * freq_hz / sample_rate);
+    cut.count = CASCADE_SECTIONS[static_cast<std::size_t>(slope_index)];
     const Corner c = corner(cutoff_hz, sample_rate);
+    for (std::size_t k = 0; k < cut.count; ++k) cut.sections[k] = design_pass(c.c, c.s, butterworth_q(cut.count, k), kind);
+    return cut;
+}
+
+double cut_magnitude_at(const ResponseEvaluator::Cut& cut, const Rotation& r) {
+    if (cut.fade == 0.0) return 1.0;
     Complex h{1.0, 0.0};
-    for (std::size_t k = 0; k < n; ++k) h = multiply(h, response_at(design_pass(c.c, c.s, butterworth_q(n, k), kind), r));
-    const double re = (h.re - 1.0) * fade + 1.0;
-    const double im = h.im * fade;
+    for (std::size_t k = 0; k < cut.count; ++k) h = multiply(h, response_at(cut.sections[k], r));
+    const double re = (h.re - 1.0) * cut.fade + 1.0;
+    const double im = h.im * cut.fade;
     return std::sqrt(re * re + im * im);
 }
 
-double response_db(const BlockSettings& settings, double freq_hz, double sample_rate) {
-    const ToneSections tone = design_tone_sections(settings, sample_rate, ToneTolerance{});
-    const Rotation r(TWO_PI * freq_hz / sample_rate);
-    const double m = magnitude(response_at(tone[0], r)) * magnitude(response_at(tone[1], r)) *
-                     magnitude(response_at(tone[2], r));
-    const double lc = cut_magnitude(sample_rate, settings.low_cut_hz, freq_hz, PassKind::high_pass,
-                                    settings.low_slope, low_cut_fade(settings.low_cut_hz));
-    const double hc = cut_magnitude(sample_rate, settings.high_cut_hz, freq_hz, PassKind::low_pass,
-                                    settings.high_slope, high_cut_fade(settings.high_cut_hz));
+}  // namespace
+
+double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind, std::int64_t slope_index,
+                     double fade) {
+    return cut_magnitude_at(design_cut(sample_rate, cutoff_hz, kind, slope_index, fade),
+                            Rotation(TWO_PI * freq_hz / sample_rate));
+}
+
+ResponseEvaluator::ResponseEvaluator(const BlockSettings& settings, double sample_rate)
+    : sample_rate_(sample_rate),
+      volume_db_(settings.volume_db),
+      tone_(design_tone_sections(settings, sample_rate, ToneTolerance{})),
+      low_cut_(design_cut(sample_rate, settings.low_cut_hz, PassKind::high_pass, settings.low_slope,
+                          low_cut_fade(settings.low_cut_hz))),
+      high_cut_(design_cut(sample_rate, settings.high_cut_hz, PassKind::low_pass, settings.high_slope,
+                           high_cut_fade(settings.high_cut_hz))) {}
+
+double ResponseEvaluator::db_at(double freq_hz) const {
+    const Rotation r(TWO_PI * freq_hz / sample_rate_);
+    const double m =
+        magnitude(response_at(tone_[0], r)) * magnitude(response_at(tone_[1], r)) * magnitude(response_at(tone_[2], r));
+    const double lc = cut_magnitude_at(low_cut_, r);
+    const double hc = cut_magnitude_at(high_cut_, r);
     const double total = hc * (lc * m);
-    return 20.0 * std::log10(std::max(total, 1e-30)) + settings.volume_db;
+    return 20.0 * std::log10(std::max(total, 1e-30)) + volume_db_;
+}
+
+double response_db(const BlockSettings& settings, double freq_hz, double sample_rate) {
+    return ResponseEvaluator(settings, sample_rate).db_at(freq_hz);
 }
 
 }  // namespace orvella
