@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -214,10 +215,19 @@ X11WindowShell::~X11WindowShell() {
     if (epoll_fd_ >= 0) ::close(epoll_fd_);
 }
 
-void X11WindowShell::close() { shut_down(false); }
+void X11WindowShell::check_thread() const {
+    assert(std::this_thread::get_id() == owner_ && "an X11 window is driven only by the thread that opened it");
+}
+
+void X11WindowShell::close() {
+    check_thread();
+    shut_down(false);
+}
 
 void X11WindowShell::shut_down(bool window_gone) {
     if (!open_) return;
+    // A lost connection stays readable for ever; a host watching poll_fd() must not spin on it.
+    for (const int fd : {xcb_get_file_descriptor(connection_), wake_->fd()}) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
     deliver(WindowClosing{});
     handler_.reset();
     open_ = false;
@@ -228,6 +238,7 @@ void X11WindowShell::shut_down(bool window_gone) {
 }
 
 void X11WindowShell::dispatch() {
+    check_thread();
     if (!open_) return;
     if (wake_->consume()) {
         close();
@@ -268,6 +279,7 @@ void X11WindowShell::tick() {
 }
 
 void X11WindowShell::run() {
+    check_thread();
     next_tick_ = std::chrono::steady_clock::now();
     while (open_) {
         const auto now = std::chrono::steady_clock::now();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window/shell_window.h"
@@ -50,7 +51,8 @@ public:
     X11WindowShell(const X11WindowShell&) = delete;
     X11WindowShell& operator=(const X11WindowShell&) = delete;
 
-    // Host-driven use. poll_fd() becomes readable when X events or wake-ups are waiting.
+    // Host-driven use. poll_fd() becomes readable when X events or wake-ups are waiting; once the
+    // window has closed it no longer does, and hosts should stop watching it.
     int poll_fd() const { return epoll_fd_; }
     // Handles every waiting event and wake-up.
     void dispatch();
@@ -96,6 +98,8 @@ private:
     void shut_down(bool window_gone);
     std::uint32_t event_mask() const;
     xcb_atom_t intern(const char* name);
+    // Debug builds stop a call from a thread other than the one that opened the window.
+    void check_thread() const;
 
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
@@ -112,6 +116,7 @@ private:
     std::shared_ptr<WakeSignal> wake_;
     int epoll_fd_ = -1;
     std::vector<X11Surface*> surfaces_;
+    std::thread::id owner_ = std::this_thread::get_id();
 
     bool open_ = false;
     double scale_ = 1.0;

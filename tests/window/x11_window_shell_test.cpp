@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -217,6 +219,18 @@ TEST_F(X11WindowShellTest, CloseRequestFromAnotherThreadEndsTheOwnLoop) {
     EXPECT_GE(log->ticks, 5);
     EXPECT_LE(log->ticks, 40);
     EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
+TEST_F(X11WindowShellTest, LostConnectionClosesTheWindowAndQuietensItsDescriptor) {
+    auto shell = open_top_level();
+    ASSERT_TRUE(shell);
+    kill(server.pid(), SIGKILL);
+    ASSERT_TRUE(pump_until(*shell, [&] { return !shell->is_open(); }));
+    EXPECT_EQ(log->closings, 1);
+    pollfd p{shell->poll_fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "a host watching the descriptor would spin";
+    shell->tick();  // harmless once closed
+    EXPECT_EQ(log->ticks, 0);
 }
 
 TEST_F(X11WindowShellTest, ChildOfADeeperParentClosesWhenTheParentIsDestroyed) {
