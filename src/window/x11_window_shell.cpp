@@ -278,13 +278,14 @@ void X11WindowShell::tick() {
     dispatch();
 }
 
-void X11WindowShell::run() {
+void X11WindowShell::run(const std::function<void()>& after_tick) {
     check_thread();
     next_tick_ = std::chrono::steady_clock::now();
     while (open_) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= next_tick_) {
             tick();
+            if (after_tick && open_) after_tick();
             next_tick_ += TICK_INTERVAL;
             if (next_tick_ <= now) next_tick_ = now + TICK_INTERVAL;  // fell behind: do not catch up in a burst
         } else {

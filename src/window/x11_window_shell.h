@@ -59,8 +59,9 @@ public:
     // Handles waiting events, then gives the handler its frame tick.
     void tick();
 
-    // Own loop: dispatches events and ticks until the window closes.
-    void run();
+    // Own loop: dispatches events and ticks until the window closes. `after_tick`, when given, runs
+    // after every frame tick (a host's own per-tick duty).
+    void run(const std::function<void()>& after_tick = {});
 
     bool is_open() const { return open_; }
     // Tells the handler (WindowClosing), drops it and destroys the window. [window thread]

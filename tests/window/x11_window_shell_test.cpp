@@ -210,7 +210,8 @@ TEST_F(X11WindowShellTest, CloseRequestFromAnotherThreadEndsTheOwnLoop) {
         wake->request_close();
     });
     const auto start = std::chrono::steady_clock::now();
-    shell->run();
+    int duties = 0;
+    shell->run([&] { ++duties; });
     const auto elapsed = std::chrono::steady_clock::now() - start;
     other.join();
     EXPECT_FALSE(shell->is_open());
@@ -218,6 +219,7 @@ TEST_F(X11WindowShellTest, CloseRequestFromAnotherThreadEndsTheOwnLoop) {
     // About 13 ticks of 15 ms in 200 ms; generous bounds for a loaded machine.
     EXPECT_GE(log->ticks, 5);
     EXPECT_LE(log->ticks, 40);
+    EXPECT_EQ(duties, log->ticks);
     EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
