@@ -13,20 +13,27 @@ namespace {
 
 PluginInstance* self(const clap_plugin_t* plugin) { return PluginInstance::from(plugin); }
 
+// The instance behind a call that hosts may make only on the main thread.
+PluginInstance* main_thread_self(const clap_plugin_t* plugin) {
+    PluginInstance* p = self(plugin);
+    if (p != nullptr) ORVELLA_ASSERT_MAIN_THREAD(p->threads());
+    return p;
+}
+
 // ---- params ----
 
 std::uint32_t params_count(const clap_plugin_t* plugin) {
-    PluginInstance* p = self(plugin);
+    PluginInstance* p = main_thread_self(plugin);
     return p != nullptr ? p->params().count() : 0;
 }
 
 bool params_get_info(const clap_plugin_t* plugin, std::uint32_t index, clap_param_info_t* info) {
-    PluginInstance* p = self(plugin);
+    PluginInstance* p = main_thread_self(plugin);
     return p != nullptr && p->params().info(index, info);
 }
 
 bool params_get_value(const clap_plugin_t* plugin, clap_id id, double* value) {
-    PluginInstance* p = self(plugin);
+    PluginInstance* p = main_thread_self(plugin);
     if (p == nullptr || value == nullptr) return false;
     const auto v = p->params().host_value(id);
     if (!v) return false;
@@ -35,12 +42,12 @@ bool params_get_value(const clap_plugin_t* plugin, clap_id id, double* value) {
 }
 
 bool params_value_to_text(const clap_plugin_t* plugin, clap_id id, double value, char* out, std::uint32_t size) {
-    PluginInstance* p = self(plugin);
+    PluginInstance* p = main_thread_self(plugin);
     return p != nullptr && p->params().value_to_text(id, value, out, size);
 }
 
 bool params_text_to_value(const clap_plugin_t* plugin, clap_id id, const char* text, double* value) {
-    PluginInstance* p = self(plugin);
+    PluginInstance* p = main_thread_self(plugin);
     if (p == nullptr || text == nullptr || value == nullptr) return false;
     const auto v = p->params().text_to_value(id, std::string_view(text));
     if (!v) return false;
@@ -49,7 +56,15 @@ bool params_text_to_value(const clap_plugin_t* plugin, clap_id id, const char* t
 }
 
 void params_flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out) {
-    if (PluginInstance* p = self(plugin)) p->flush(in, out);
+    PluginInstance* p = self(plugin);
+    if (p == nullptr) return;
+    // [active ? audio-thread : main-thread]
+    if (p->is_active()) {
+        ORVELLA_ASSERT_AUDIO_THREAD(p->threads());
+    } else {
+        ORVELLA_ASSERT_MAIN_THREAD(p->threads());
+    }
+    p->flush(in, out);
 }
 
 // ---- state ----
@@ -66,17 +81,21 @@ bool state_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
 
 // ---- audio ports and their two layouts ----
 
-std::uint32_t ports_count(const clap_plugin_t* plugin, bool /*is_input*/) { return self(plugin) != nullptr ? 1 : 0; }
+std::uint32_t ports_count(const clap_plugin_t* plugin, bool /*is_input*/) {
+    return main_thread_self(plugin) != nullptr ? 1 : 0;
+}
 
 bool ports_get(const clap_plugin_t* plugin, std::uint32_t index, bool is_input, clap_audio_port_info_t* info) {
-    PluginInstance* p = self(plugin);
+    PluginInstance* p = main_thread_self(plugin);
     return p != nullptr && audio_port_info(p->layout(), index, is_input, info);
 }
 
-std::uint32_t configs_count(const clap_plugin_t* plugin) { return self(plugin) != nullptr ? AUDIO_LAYOUT_COUNT : 0; }
+std::uint32_t configs_count(const clap_plugin_t* plugin) {
+    return main_thread_self(plugin) != nullptr ? AUDIO_LAYOUT_COUNT : 0;
+}
 
 bool configs_get(const clap_plugin_t* plugin, std::uint32_t index, clap_audio_ports_config_t* config) {
-    return self(plugin) != nullptr && audio_ports_config(index, config);
+    return main_thread_self(plugin) != nullptr && audio_ports_config(index, config);
 }
 
 bool configs_select(const clap_plugin_t* plugin, clap_id config_id) {
@@ -95,17 +114,17 @@ bool render_has_hard_realtime_requirement(const clap_plugin_t* /*plugin*/) { ret
 
 // Rendering is the same in both modes.
 bool render_set(const clap_plugin_t* plugin, clap_plugin_render_mode mode) {
-    return self(plugin) != nullptr && (mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE);
+    return main_thread_self(plugin) != nullptr && (mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE);
 }
 
 // ---- remote controls ----
 
 std::uint32_t remote_count(const clap_plugin_t* plugin) {
-    return self(plugin) != nullptr ? remote_controls_page_count() : 0;
+    return main_thread_self(plugin) != nullptr ? remote_controls_page_count() : 0;
 }
 
 bool remote_get(const clap_plugin_t* plugin, std::uint32_t page_index, clap_remote_controls_page_t* page) {
-    return self(plugin) != nullptr && remote_controls_page(page_index, page);
+    return main_thread_self(plugin) != nullptr && remote_controls_page(page_index, page);
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+}  // namespace
 
+#if !defined(ORVELLA_SANITIZED)
+namespace {
 void* counted_allocation(std::size_t size) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -22,7 +25,6 @@ void* counted_allocation(std::size_t size) {
 }
 }  // namespace
 
-#if !defined(ORVELLA_SANITIZED)
 void* operator new(std::size_t size) { return counted_allocation(size); }
 void* operator new[](std::size_t size) { return counted_allocation(size); }
 void operator delete(void* p) noexcept { std::free(p); }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "clap_test_host.h"
@@ -252,6 +253,37 @@ TEST(ClapLifecycle, DestroyWhileActiveIsOrderly) {
     ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 64));
     ASSERT_TRUE(plugin->start_processing(plugin));
     plugin->destroy(plugin);  // ASan would catch a leak or a use after free here
+}
+
+}  // namespace
+}  // namespace orvella::test
+
+namespace orvella::test {
+namespace {
+
+// Debug builds check the thread rules through the host's thread-check and stop at a violation;
+// release builds trust the host.
+TEST(ClapThreadRulesDeathTest, DebugBuildsStopCallsOnTheWrongThread) {
+#if defined(NDEBUG)
+    GTEST_SKIP() << "thread rules are asserted in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            TestHost host;
+            PluginHandle plugin(host);
+            std::thread([&] { plugin.params().count(plugin.get()); }).join();
+        },
+        "main-thread call");
+    EXPECT_DEATH(
+        {
+            TestHost host;
+            PluginHandle plugin(host);
+            plugin.activate();
+            std::thread([&] { plugin->start_processing(plugin.get()); }).join();
+        },
+        "audio-thread call");
+#endif
 }
 
 }  // namespace
