@@ -115,11 +115,13 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
     backend.start(callback);
     jack_client_t* c = tester.client();
     // One name on the command line feeds every input; outputs go to the physical playback ports.
-    for (const std::string& input : inputs) {
-        EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(c, input.c_str()), "tester:out")) << input;
-    }
-    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(c, outputs[0].c_str()), "system:playback_1"));
-    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(c, outputs[1].c_str()), "system:playback_2"));
+    // Other clients see a new connection once the server has passed it on.
+    const auto connected = [c](const std::string& port, const char* other) {
+        return eventually([&] { return jack_port_connected_to(jack_port_by_name(c, port.c_str()), other) != 0; });
+    };
+    for (const std::string& input : inputs) EXPECT_TRUE(connected(input, "tester:out")) << input;
+    EXPECT_TRUE(connected(outputs[0], "system:playback_1"));
+    EXPECT_TRUE(connected(outputs[1], "system:playback_2"));
 
     ASSERT_EQ(jack_connect(c, outputs[0].c_str(), "tester:in_1"), 0);
     ASSERT_EQ(jack_connect(c, outputs[1].c_str(), "tester:in_2"), 0);
@@ -145,9 +147,9 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
             backend.start(callback);
         jack_port_t* out = jack_port_by_name(tester.client(), "ORVELLA:output_1");
         jack_port_t* in = jack_port_by_name(tester.client(), "ORVELLA:input_1");
-        EXPECT_TRUE(jack_port_connected_to(out, "system:playback_1"));
-        EXPECT_TRUE(jack_port_connected_to(out, "system:playback_2"));
-        EXPECT_TRUE(jack_port_connected_to(in, "tester:out"));
+        EXPECT_TRUE(eventually([&] { return jack_port_connected_to(out, "system:playback_1") != 0; }));
+        EXPECT_TRUE(eventually([&] { return jack_port_connected_to(out, "system:playback_2") != 0; }));
+        EXPECT_TRUE(eventually([&] { return jack_port_connected_to(in, "tester:out") != 0; }));
         // A mono layout has one input, so the second name of the list is not used.
         EXPECT_FALSE(jack_port_connected_to(in, "system:capture_1"));
         EXPECT_TRUE(eventually([&] { return callback.last_channel_count.load() == 1; }));
@@ -156,8 +158,10 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
     GainCallback callback;
     JackBackend backend("ORVELLA", STEREO, {"system:capture_2,tester:out", std::nullopt, std::nullopt}, stop_two);
     backend.start(callback);
-    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_1"), "system:capture_2"));
-    EXPECT_TRUE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_2"), "tester:out"));
+    jack_port_t* in_1 = jack_port_by_name(tester.client(), "ORVELLA:input_1");
+    jack_port_t* in_2 = jack_port_by_name(tester.client(), "ORVELLA:input_2");
+    EXPECT_TRUE(eventually([&] { return jack_port_connected_to(in_1, "system:capture_2") != 0; }));
+    EXPECT_TRUE(eventually([&] { return jack_port_connected_to(in_2, "tester:out") != 0; }));
     EXPECT_FALSE(jack_port_connected_to(jack_port_by_name(tester.client(), "ORVELLA:input_1"), "tester:out"));
 }
 

@@ -80,4 +80,12 @@ inline double rms(const std::vector<float>& samples, std::size_t from, std::size
     return std::sqrt(sum / static_cast<double>(to - from));
 }
 
+// Largest magnitude of samples [from, to): unlike the RMS, blocks that a slow client missed (silent ones)
+// leave it alone.
+inline double peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double largest = 0.0;
+    for (std::size_t i = from; i < to; ++i) largest = std::max(largest, std::abs(static_cast<double>(samples[i])));
+    return largest;
+}
+
 }  // namespace orvella::test

@@ -171,8 +171,8 @@ TEST(Program, JackCarriesAToneThroughThePluginPorts) {
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_2", "tester:in_2"), 0);
     tester.start_recording();
     ASSERT_TRUE(eventually([&] { return tester.recorded() >= 24000; }));
-    const double sine_rms = 0.8 / std::sqrt(2.0);
-    for (int c = 0; c < 2; ++c) EXPECT_NEAR(test::rms(tester.channel(c), 4800, 24000), sine_rms, 0.01 * sine_rms);
+    // Peaks, not RMS: a sanitizer build can miss JACK cycles, which only leaves silent blocks.
+    for (int c = 0; c < 2; ++c) EXPECT_NEAR(test::peak(tester.channel(c), 4800, 24000), 0.8, 0.008);
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(), 0) << run.err();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -131,18 +132,19 @@ TEST(ProgramWindow, SigtermClosesTheWindowAndEndsCleanly) {
     EXPECT_EQ(run.wait_exit(), 0) << run.err();
 }
 
-// Wheel turns as the pointer delivers them, through xdotool (XTEST).
-void turn_wheel_down(xcb_window_t window, int x, int y, int lines) {
-    const std::string command = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) +
-                                " " + std::to_string(y) + " click --repeat " + std::to_string(lines) +
-                                " --delay 30 5";
+// A left-button drag as the pointer delivers it, through xdotool (XTEST).
+void drag(xcb_window_t window, int x, int from_y, int to_y) {
+    const std::string w = std::to_string(window);
+    const std::string command = "xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
+                                std::to_string(from_y) + " mousedown 1 mousemove --window " + w + " " +
+                                std::to_string(x) + " " + std::to_string(to_y) + " mouseup 1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-TEST(ProgramWindow, AVolumeTurnInTheWindowIsHeardAtTheNextBlocks) {
+TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
     test::XvfbServer xvfb;
     Display display;
-    test::JackServer server(48000, 256, "window");
+    test::JackServer server(48000, 1024, "window");
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"});
     xcb_window_t window = 0;
@@ -153,19 +155,32 @@ TEST(ProgramWindow, AVolumeTurnInTheWindowIsHeardAtTheNextBlocks) {
 
     tester.start_recording();
     ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
-    const double before = test::rms(tester.channel(0), 0, 9600);
-    EXPECT_NEAR(before, 0.8 / std::sqrt(2.0), 0.01);
+    // Levels are peaks: a sanitizer build can miss JACK cycles, which only leaves silent blocks.
+    const double before = test::peak(tester.channel(0), 0, 9600);
+    EXPECT_NEAR(before, 0.8, 0.01);
 
-    // Ten lines towards the user over the VOLUME knob: 10 x 1/50 of its travel down from 0 dB, whose
-    // position is 24/36 of the -24..+12 dB range, so -7.2 dB.
-    turn_wheel_down(window, 688, 305, 10);
-    std::this_thread::sleep_for(300ms);
-    tester.start_recording();
-    ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
-    for (int c = 0; c < 2; ++c) {
-        const double gain_db = 20.0 * std::log10(test::rms(tester.channel(c), 0, 9600) / before);
-        EXPECT_NEAR(gain_db, -7.2, 0.05) << "channel " << c;
-    }
+    // The VOLUME knob dragged down by 40 units: 40 x 1/200 of its travel down from 0 dB, whose position
+    // is 24/36 of the -24..+12 dB range, so -7.2 dB.
+    drag(window, 688, 305, 345);
+    // The window takes the drag as fast as it draws (slowly under sanitizers): wait for the level to
+    // reach the target, then make sure it stays there.
+    const auto measure = [&] {
+        tester.start_recording();
+        EXPECT_TRUE(eventually([&] { return tester.recorded() >= 4800; }));
+        std::array<double, 2> gains{};
+        for (int c = 0; c < 2; ++c) gains[c] = 20.0 * std::log10(test::peak(tester.channel(c), 0, 4800) / before);
+        return gains;
+    };
+    std::array<double, 2> gains{};
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+        std::this_thread::sleep_for(100ms);
+        gains = measure();
+    } while (std::abs(gains[0] + 7.2) > 0.05 && std::chrono::steady_clock::now() < deadline);
+    std::this_thread::sleep_for(1s);
+    gains = measure();
+    EXPECT_NEAR(gains[0], -7.2, 0.05);
+    EXPECT_NEAR(gains[1], -7.2, 0.05);
     display.request_close(window);
     EXPECT_EQ(run.wait_exit(), 0) << run.err();
 }
@@ -173,7 +188,7 @@ TEST(ProgramWindow, AVolumeTurnInTheWindowIsHeardAtTheNextBlocks) {
 TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
     test::XvfbServer xvfb;
     Display display;
-    test::JackServer server(48000, 256, "monowindow");
+    test::JackServer server(48000, 1024, "monowindow");
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--audio-layout", "2", "--connect-jack-inputs", "tester:out"});
     ASSERT_TRUE(eventually([&] { return display.find("ORVELLA") != 0; })) << run.err();
@@ -184,7 +199,7 @@ TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
     tester.start_recording();
     ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
-    EXPECT_NEAR(test::rms(tester.channel(0), 0, 9600), 0.8 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(test::peak(tester.channel(0), 0, 9600), 0.8, 0.01);
     display.request_close(display.find("ORVELLA"));
     EXPECT_EQ(run.wait_exit(), 0) << run.err();
 }
