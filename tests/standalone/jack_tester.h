@@ -35,6 +35,16 @@ public:
     ~JackTester() { jack_client_close(client_); }
 
     jack_client_t* client() const { return client_; }
+    // Waits until the port named `port` exists and is connected to `other`, as this client sees it.
+    bool wait_connected(const char* port, const char* other) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            jack_port_t* p = jack_port_by_name(client_, port);
+            if (p != nullptr && jack_port_connected_to(p, other) != 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     // Starts (or restarts) recording from the next cycle on.
     void start_recording() {
         recording_.store(false);

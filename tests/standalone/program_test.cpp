@@ -167,6 +167,8 @@ TEST(Program, JackCarriesAToneThroughThePluginPorts) {
     ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"}, {NO_DISPLAY});
     ASSERT_TRUE(eventually([&] { return port_exists(tester.client(), "ORVELLA:output_2"); })) << run.err();
     ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
+    // The program connects its inputs once its audio runs, which is after the window has opened.
+    ASSERT_TRUE(tester.wait_connected("ORVELLA:input_1", "tester:out"));
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_2", "tester:in_2"), 0);
     tester.start_recording();

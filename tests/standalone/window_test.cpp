@@ -150,6 +150,8 @@ TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
     xcb_window_t window = 0;
     ASSERT_TRUE(eventually([&] { return (window = display.find("ORVELLA")) != 0; })) << run.err();
     ASSERT_TRUE(eventually([&] { return jack_port_by_name(tester.client(), "ORVELLA:output_2") != nullptr; }));
+    // The program connects its inputs once its audio runs, which is after the window has opened.
+    ASSERT_TRUE(tester.wait_connected("ORVELLA:input_1", "tester:out"));
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_2", "tester:in_2"), 0);
 
@@ -196,6 +198,8 @@ TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
     EXPECT_NE(jack_port_by_name(tester.client(), "ORVELLA:input_1"), nullptr);
     EXPECT_EQ(jack_port_by_name(tester.client(), "ORVELLA:input_2"), nullptr);
     EXPECT_EQ(jack_port_by_name(tester.client(), "ORVELLA:output_2"), nullptr);
+    // The program connects its inputs once its audio runs, which is after the window has opened.
+    ASSERT_TRUE(tester.wait_connected("ORVELLA:input_1", "tester:out"));
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
     tester.start_recording();
     ASSERT_TRUE(eventually([&] { return tester.recorded() >= 9600; }));
