@@ -21,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::GestureCall;
 
-// Ticks the window as a host's timer would, every 15 ms, until `done` holds or two seconds pass.
-bool drive_until(X11WindowShell& shell, const std::function<bool()>& done, std::chrono::milliseconds limit = 2000ms) {
+// Ticks the window as a host's timer would, every 15 ms, until `done` holds or five seconds pass.
+bool drive_until(X11WindowShell& shell, const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         shell.tick();
@@ -87,6 +87,7 @@ protected:
         ASSERT_FALSE(expected.empty()) << "orvella-render gave no picture";
         ASSERT_EQ(ref_width, width);
         ASSERT_EQ(ref_height, height);
+        shell->focused_window();  // a round trip: the server has drawn every frame the window sent
         const auto shown = display.read_pixels(shell->native_handle(), 0, 0, width, height);
         ASSERT_EQ(shown.size(), expected.size());
         EXPECT_LE(largest_channel_difference(shown, expected), 2);

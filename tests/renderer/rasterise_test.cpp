@@ -105,6 +105,38 @@ TEST_F(Rasterise, RootViewBoxMapsOntoTheDocumentSize) {
   }
 }
 
+TEST_F(Rasterise, ExtremeValuesDoNotStopTheRestOfTheFrame) {
+  // A value cairo cannot honour must cost at most its own element, not every element after it.
+  const char* elements[] = {
+      "<text x='10' y='100' font-size='1e300' fill='#ffffff'>HUGE</text>",
+      "<text x='10' y='100' font-size='1e-300' fill='#ffffff'>TINY</text>",
+      "<text x='1e308' y='-1e308' font-size='12' fill='#ffffff'>FAR</text>",
+      "<rect x='-1e308' y='0' width='1e308' height='1e308' fill='#00ff00'/>",
+      "<rect x='0' y='0' width='10' height='10' rx='1e-320' fill='#00ff00'/>",
+      "<rect x='0' y='0' width='1e308' height='1e308' rx='1e308' fill='#00ff00'/>",
+      "<rect x='0' y='0' width='10' height='10' fill='#00ff00' stroke='#ffffff' stroke-width='1e300'/>",
+      "<circle cx='0' cy='0' r='1e308' fill='#ff0000' fill-opacity='.1'/>",
+      "<path d='M 0 0 L 1e308 1e308' stroke='#ffffff' stroke-dasharray='1e-300 1e-300'/>",
+      "<path d='M 0 0 L 100 100' stroke='#ffffff' stroke-dasharray='1e308'/>",
+      "<g opacity='1e-300'><rect width='10' height='10'/></g>",
+  };
+  const std::string marker = "<rect x='700' y='300' width='50' height='50' fill='#0000ff'/>";
+  for (const char* element : elements) {
+    SCOPED_TRACE(element);
+    for (const auto& [width, height] : {std::pair{800u, 418u}, std::pair{1600u, 836u}}) {
+      const std::optional<Pixmap> pixmap = render(scene(std::string(element) + marker), width, height);
+      ASSERT_TRUE(pixmap);
+      EXPECT_EQ(pixmap->pixel(725 * width / 800, 325 * height / 418), opaque(0x0000ff));
+    }
+  }
+  for (const char* view_box : {"0 0 1e-320 1e-320", "0 0 1e308 1e-308", "1e308 0 1 1"}) {
+    const std::optional<Pixmap> pixmap =
+        render("<svg xmlns='http://www.w3.org/2000/svg' viewBox='" + std::string(view_box) + "'>" + marker + "</svg>");
+    ASSERT_TRUE(pixmap);
+    EXPECT_EQ(pixmap->pixel(725, 325), opaque(0x0000ff)) << view_box;
+  }
+}
+
 TEST_F(Rasterise, DeeplyNestedGroupsDoNotExhaustTheStack) {
   std::string text = "<svg xmlns='http://www.w3.org/2000/svg'><rect width='10' height='10' fill='#ffffff'/>";
   for (int i = 0; i < 200000; ++i) text += "<g>";

@@ -276,8 +276,7 @@ TEST_F(X11WindowShellTest, SharedMemorySurfaceShowsItsWords) {
         for (std::size_t i = 0; i < words.size(); ++i) words[i] = (i % 400 < 200) ? colour : 0x000000FFu;
         surface->present();
     }
-    shell->dispatch();
-    display.sync();
+    shell->focused_window();  // a round trip: both puts are done
     const auto pixels = display.read_pixels(shell->native_handle(), 0, 0, 400, 200);
     ASSERT_EQ(pixels.size(), 400u * 200u);
     EXPECT_EQ(pixels[0], 0x00ABCDEFu);
