@@ -62,8 +62,8 @@ public:
     const ThreadRules& threads() const { return threads_; }
     EqPlugin& plugin() { return plugin_object_; }
     GuiContext& gui_context() { return gui_context_; }
-    // Sends gestures a full queue held back. [main-thread]
-    void retry_gestures() { queued_gestures_.retry_pending(); }
+    // Sends gestures a full queue held back; true when nothing is held any more. [main-thread]
+    bool retry_gestures() { return queued_gestures_.retry_pending(); }
     bool is_active() const { return active_; }
     // The editor's embedding; null before init.
     GuiExtension* gui() { return gui_.get(); }
