@@ -123,6 +123,14 @@ TEST_F(X11WindowShellTest, PointerButtonsAndWheelInLogicalUnits) {
     ASSERT_TRUE(xdotool({"click", "3"}));
     ASSERT_TRUE(pump_until(*shell, [&] { return log->count<ButtonUp>() == 2; }));
     EXPECT_EQ(log->all<ButtonDown>()[1].button, MouseButton::Right);
+    EXPECT_EQ(log->all<ButtonDown>()[1].modifiers, 0u);
+
+    // Modifiers come from the keyboard state, even though the window does not take keys now.
+    ASSERT_TRUE(xdotool({"keydown", "Control_L", "keydown", "Shift_L", "click", "1", "keyup", "Shift_L", "keyup",
+                         "Control_L"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<ButtonUp>() == 3; }));
+    EXPECT_EQ(log->all<ButtonDown>()[2].modifiers, modifier::CONTROL | modifier::SHIFT);
+    EXPECT_EQ(log->count<KeyPress>(), 0u);
 }
 
 TEST_F(X11WindowShellTest, KeysArriveOnlyWhileTheWindowWantsThemAll) {
@@ -140,10 +148,15 @@ TEST_F(X11WindowShellTest, KeysArriveOnlyWhileTheWindowWantsThemAll) {
     shell->set_wants_all_keys(true);
     shell->dispatch();
     shell->focused_window();  // a round trip: the server has the new event mask before any key comes
-    ASSERT_TRUE(xdotool({"key", "Escape", "key", "KP_Enter", "key", "shift+Return"}));
-    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<KeyRelease>() >= 4; }));
-    const auto presses = log->all<KeyPress>();
-    ASSERT_GE(presses.size(), 4u);
+    ASSERT_TRUE(xdotool({"key", "Escape", "key", "KP_Enter", "key", "shift+Return", "key", "a"}));
+    ASSERT_TRUE(pump_until(*shell, [&] { return log->count<KeyRelease>() >= 5; }));
+    auto presses = log->all<KeyPress>();
+    ASSERT_EQ(presses.size(), 5u);
+    // Typed text comes from the server's keymap.
+    EXPECT_EQ(presses.back().key.kind, LogicalKey::Kind::Text);
+    EXPECT_EQ(presses.back().key.value, "a");
+    EXPECT_EQ(presses.back().code, "KeyA");
+    presses.pop_back();
     EXPECT_EQ(presses[0].key.value, "Escape");
     EXPECT_EQ(presses[0].code, "Escape");
     EXPECT_EQ(presses[1].key.value, "Enter");
