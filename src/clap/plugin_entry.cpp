@@ -13,7 +13,8 @@ namespace orvella {
 
 namespace {
 
-// Hosts may init and deinit the entry repeatedly and, in theory, from several threads.
+// Hosts may init and deinit the entry repeatedly and, in theory, from several threads. The factory
+// is handed out only between an init and its matching deinit.
 std::mutex entry_mutex;
 int init_count = 0;
 
@@ -53,7 +54,8 @@ void entry_deinit() {
 
 const void* entry_get_factory(const char* factory_id) {
     if (factory_id == nullptr || std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) != 0) return nullptr;
-    return &FACTORY;
+    const std::lock_guard lock(entry_mutex);
+    return init_count > 0 ? &FACTORY : nullptr;
 }
 
 namespace {
@@ -61,10 +63,5 @@ const clap_plugin_entry_t ENTRY = {PLUGIN_CLAP_VERSION, entry_init, entry_deinit
 }  // namespace
 
 const clap_plugin_entry_t& plugin_entry() { return ENTRY; }
-
-int entry_init_count() {
-    const std::lock_guard lock(entry_mutex);
-    return init_count;
-}
 
 }  // namespace orvella

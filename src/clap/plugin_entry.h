@@ -13,7 +13,4 @@ bool entry_init(const char* plugin_path);
 void entry_deinit();
 const void* entry_get_factory(const char* factory_id);
 
-// How many times the entry is initialised without a matching deinit (for tests of the counter).
-int entry_init_count();
-
 }  // namespace orvella

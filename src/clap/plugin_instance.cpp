@@ -84,8 +84,7 @@ PluginInstance::~PluginInstance() {
 
 PluginInstance* PluginInstance::from(const clap_plugin_t* plugin) {
     if (plugin == nullptr || plugin->plugin_data == nullptr) return nullptr;
-    auto* instance = static_cast<PluginInstance*>(plugin->plugin_data);
-    return instance->clap_plugin() == plugin ? instance : nullptr;
+    return static_cast<PluginInstance*>(plugin->plugin_data);
 }
 
 bool PluginInstance::init() {

@@ -30,7 +30,7 @@ public:
     PluginInstance& operator=(const PluginInstance&) = delete;
 
     const clap_plugin_t* clap_plugin() const { return &plugin_; }
-    // The instance behind a plug-in record of ours; null for a null or foreign record.
+    // The instance behind a plug-in record of ours; null for a null record or one not set up.
     static PluginInstance* from(const clap_plugin_t* plugin);
 
     // ---- lifecycle ----

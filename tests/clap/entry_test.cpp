@@ -46,9 +46,12 @@ TEST(ClapEntry, VersionAndRepeatedInitDeinit) {
     TestHost host;
     PluginHandle plugin(host);
     EXPECT_NE(plugin.get(), nullptr);
-    // An unbalanced extra deinit is tolerated, and init afterwards still works.
+    // The last deinit withdraws the factory; an unbalanced extra one is tolerated; init brings it back.
+    module.entry().deinit();
+    EXPECT_EQ(module.entry().get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
     module.entry().deinit();
     EXPECT_TRUE(module.entry().init(plugin_module_path().c_str()));
+    EXPECT_NE(module.entry().get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
 }
 
 TEST(ClapEntry, OnlyThePluginFactory) {
