@@ -11,7 +11,7 @@ class PresenterSurface {
 public:
     virtual ~PresenterSurface() = default;
 
-    // Gives the surface a buffer of width x height words; the old buffer's contents are dropped.
+    // Gives the surface a buffer of width x height words; the old buffer is dropped in any case.
     // False when the size cannot be had (the surface then has no buffer until a later resize works).
     virtual bool resize(std::uint32_t width, std::uint32_t height) = 0;
     // Size of the current buffer; 0 x 0 until a resize succeeded.

@@ -26,10 +26,12 @@ X11Surface::~X11Surface() {
 }
 
 bool X11Surface::resize(std::uint32_t width, std::uint32_t height) {
-    if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE) return false;
+    // The old buffer goes in every case: a frame of the new size must never be laid into a buffer
+    // of another shape.
     detach_shm();
     heap_words_ = {};
     width_ = height_ = 0;
+    if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE) return false;
     const std::size_t count = std::size_t{width} * height;
     if (!(target_.use_shm && attach_shm(count * sizeof(std::uint32_t)))) {
         // Shared memory failed once (another host, a container's private IPC): stay with plain images.

@@ -295,6 +295,11 @@ TEST_F(X11WindowShellTest, SharedMemorySurfaceShowsItsWords) {
     EXPECT_EQ(pixels[0], 0x00ABCDEFu);
     EXPECT_EQ(pixels[199 * 400 + 199], 0x00ABCDEFu);
     EXPECT_EQ(pixels[199 * 400 + 200], 0x000000FFu);
+
+    // A size no window can have leaves no buffer behind, rather than the old one of another shape.
+    EXPECT_FALSE(surface->resize(40000, 10));
+    EXPECT_EQ(surface->width(), 0u);
+    EXPECT_TRUE(surface->words().empty());
 }
 
 TEST(X11SurfaceTest, PlainImagesAreCutIntoRequestsTheServerAccepts) {
