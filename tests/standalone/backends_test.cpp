@@ -20,7 +20,7 @@
 #include "standalone/backends/dummy_backend.h"
 #include "standalone/backends/jack_backend.h"
 #include "standalone/jack_tester.h"
-#include "support/jack_server.h"
+#include "standalone/private_jack.h"
 
 namespace orvella {
 namespace {
@@ -100,7 +100,7 @@ TEST(DummyBackend, StopsPromptlyEvenWithVeryLongPeriods) {
 }
 
 TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
-    test::JackServer server(48000, 256, "backend");
+    test::PrivateJack server(48000, 256, "backend");
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
@@ -138,7 +138,7 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
 }
 
 TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
-    test::JackServer server(48000, 256, "mono");
+    test::PrivateJack server(48000, 256, "mono");
     test::JackTester tester;
     StopSignal stop;
     {
@@ -166,7 +166,7 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
 }
 
 TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
-    test::JackServer server(48000, 256, "resize");
+    test::PrivateJack server(48000, 256, "resize");
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
@@ -181,7 +181,7 @@ TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
 }
 
 TEST(JackBackend, AServerThatGoesAwayRaisesTheStopWithAReason) {
-    auto server = std::make_unique<test::JackServer>(48000, 256, "gone");
+    auto server = std::make_unique<test::PrivateJack>(48000, 256, "gone");
     StopSignal stop;
     GainCallback callback;
     JackBackend backend("ORVELLA", STEREO, {}, stop);

@@ -17,7 +17,7 @@
 
 #include "standalone/jack_tester.h"
 #include "standalone/program_run.h"
-#include "support/jack_server.h"
+#include "standalone/private_jack.h"
 
 namespace orvella {
 namespace {
@@ -162,7 +162,7 @@ TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
 bool port_exists(jack_client_t* client, const char* name) { return jack_port_by_name(client, name) != nullptr; }
 
 TEST(Program, JackCarriesAToneThroughThePluginPorts) {
-    test::JackServer server(48000, 256, "program");
+    test::PrivateJack server(48000, 256, "program");
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"}, {NO_DISPLAY});
     ASSERT_TRUE(eventually([&] { return port_exists(tester.client(), "ORVELLA:output_2"); })) << run.err();
@@ -180,12 +180,15 @@ TEST(Program, JackCarriesAToneThroughThePluginPorts) {
 }
 
 TEST(Program, AJackServerThatGoesAwayEndsTheProgramWithAMessage) {
-    auto server = std::make_unique<test::JackServer>(48000, 256, "shutdown");
+    auto server = std::make_unique<test::PrivateJack>(48000, 256, "shutdown");
     ProgramRun run({"--backend", "jack"}, {NO_DISPLAY});
     ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
     server.reset();
     EXPECT_EQ(run.wait_exit(), 1) << run.err();
     EXPECT_TRUE(contains(run.err(), "[ERROR] The JACK server has shut down")) << run.err();
+    // jackd keeps its entry in JACK's small server registry when its client leaves during the shutdown;
+    // a server of the same name reclaims the entry and, stopped in turn, frees it.
+    test::PrivateJack reclaim(48000, 256, "shutdown");
 }
 
 }  // namespace

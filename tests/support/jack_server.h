@@ -38,6 +38,7 @@ public:
     JackServer& operator=(const JackServer&) = delete;
 
     const std::string& name() const { return name_; }
+    pid_t pid() const { return process_.pid(); }
 
 private:
     bool wait_ready() {
