@@ -19,7 +19,11 @@ std::unique_ptr<AudioBackend> open_jack(const CommandLine& options, const AudioL
 std::unique_ptr<AudioBackend> open_alsa(const CommandLine& options, const AudioLayout& layout, StopSignal& stop) {
     const AlsaSettings settings{options.input_device, options.output_device, options.sample_rate,
                                 options.period_size};
-    return std::make_unique<AlsaBackend>(layout, settings, stop);
+    auto backend = std::make_unique<AlsaBackend>(layout, settings, stop);
+    // The plug-in takes and makes no MIDI, so a MIDI device has nothing to connect to.
+    if (options.midi_input) log_warn("The plugin has no MIDI input; --midi-input is ignored");
+    if (options.midi_output) log_warn("The plugin has no MIDI output; --midi-output is ignored");
+    return backend;
 }
 
 std::unique_ptr<AudioBackend> open_dummy(const CommandLine& options, const AudioLayout& layout) {

@@ -274,11 +274,13 @@ TEST_F(AlsaBackendTest, CapturesFromTheInputAndPlaysTheProcessedSignal) {
     EXPECT_EQ(backend.sample_rate(), 48000.0);
     run_for(backend, callback, FRAMES);
     const std::vector<float> output = read_floats(dir_ / "out.raw");
-    ASSERT_GE(output.size(), input.size());
-    // Frame for frame: what was read is processed and written in the same period.
+    // Two periods of silence ahead, then frame for frame what was read, processed.
+    constexpr std::size_t AHEAD = 2 * 480;
+    ASSERT_GE(output.size(), 2 * (AHEAD + FRAMES));
+    for (std::size_t i = 0; i < 2 * AHEAD; ++i) ASSERT_EQ(output[i], 0.0f) << i;
     for (std::size_t i = 0; i < FRAMES; ++i) {
-        ASSERT_EQ(output[2 * i], 0.5f * input[2 * i]) << i;
-        ASSERT_EQ(output[2 * i + 1], -0.125f) << i;
+        ASSERT_EQ(output[2 * (AHEAD + i)], 0.5f * input[2 * i]) << i;
+        ASSERT_EQ(output[2 * (AHEAD + i) + 1], -0.125f) << i;
     }
     EXPECT_FALSE(stop.requested());
 }
@@ -302,12 +304,13 @@ TEST_F(AlsaBackendTest, MonoLayoutOnAStereoOnlyDeviceIsHeardOnBothSides) {
     run_for(backend, callback, 2048);
     EXPECT_EQ(callback.last_channel_count.load(), 1u);
     const std::vector<float> output = read_floats(dir_ / "out.raw");
-    // Two device channels per frame; a stop may cut the last period short.
-    const std::uint64_t frames = callback.total_frames.load();
+    // Two device channels per frame, two periods of silence ahead; a stop may cut the last period short.
+    constexpr std::size_t AHEAD = 2 * 256;
+    const std::uint64_t frames = callback.total_frames.load() + AHEAD;
     EXPECT_LE(output.size(), 2 * frames);
     EXPECT_GE(output.size(), 2 * (frames - 256));
-    ASSERT_GE(output.size(), 2048u * 2);
-    for (std::size_t i = 0; i < 2048 * 2; ++i) ASSERT_EQ(output[i], 0.25f) << i;
+    ASSERT_GE(output.size(), 2 * (AHEAD + 2048));
+    for (std::size_t i = 0; i < 2048 * 2; ++i) ASSERT_EQ(output[2 * AHEAD + i], 0.25f) << i;
 }
 
 TEST_F(AlsaBackendTest, IntegerOnlyDevicesGetClippedIntegerSamples) {
@@ -322,12 +325,13 @@ TEST_F(AlsaBackendTest, IntegerOnlyDevicesGetClippedIntegerSamples) {
     AlsaBackend backend(STEREO, {"test_in", "test_s16", 48000.0, 256}, stop);
     run_for(backend, callback, 1024);
     std::ifstream in(dir_ / "out.raw", std::ios::binary);
-    std::vector<std::int16_t> words(1024 * 2);
+    constexpr std::size_t AHEAD = 2 * 256;
+    std::vector<std::int16_t> words((AHEAD + 1024) * 2);
     in.read(reinterpret_cast<char*>(words.data()), static_cast<std::streamsize>(words.size() * 2));
     ASSERT_TRUE(in.good());
     for (std::size_t i = 0; i < 1024; ++i) {
-        ASSERT_EQ(words[2 * i], 32767) << i;
-        ASSERT_NEAR(words[2 * i + 1], -8192, 2) << i;
+        ASSERT_EQ(words[2 * (AHEAD + i)], 32767) << i;
+        ASSERT_NEAR(words[2 * (AHEAD + i) + 1], -8192, 2) << i;
     }
 }
 

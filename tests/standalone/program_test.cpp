@@ -145,17 +145,21 @@ TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
         // The null device has no clock: the program runs as fast as it can, so stop it once enough is out.
         ASSERT_TRUE(eventually([&] {
             return std::filesystem::exists(alsa.path("out.raw")) &&
-                   std::filesystem::file_size(alsa.path("out.raw")) >= input.size() * 4;
+                   std::filesystem::file_size(alsa.path("out.raw")) >= (input.size() + 2 * 480 * k.channels) * 4;
         })) << run.err();
         run.signal(SIGTERM);
         EXPECT_EQ(run.wait_exit(), 0) << run.err();
         const std::vector<float> output = read_floats(alsa.path("out.raw"));
-        ASSERT_GE(output.size(), input.size());
-        // At the default settings the equaliser is transparent to a 1 kHz tone.
+        // Two periods of silence ahead of the input; at the default settings the equaliser is transparent
+        // to a 1 kHz tone.
+        const std::size_t ahead = 2 * 480 * k.channels;
+        ASSERT_GE(output.size(), ahead + input.size());
+        EXPECT_EQ(test::peak(output, 0, ahead), 0.0);
         double error = 0.0;
-        for (std::size_t i = 0; i < input.size(); ++i) error = std::max(error, std::abs(double(output[i]) - input[i]));
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            error = std::max(error, std::abs(static_cast<double>(output[ahead + i]) - input[i]));
+        }
         EXPECT_LT(error, 1e-4) << "layout " << k.layout;
-        EXPECT_NEAR(test::rms(output, 0, input.size()), test::rms(input, 0, input.size()), 1e-4);
     }
 }
 

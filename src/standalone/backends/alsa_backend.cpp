@@ -28,6 +28,7 @@ AlsaBackend::AlsaBackend(const AudioLayout& layout, const AlsaSettings& settings
     buffers_.assign(channels_, std::vector<float>(period_size_));
     for (auto& buffer : buffers_) channel_pointers_.push_back(buffer.data());
     playback_raw_.resize(playback_->bytes_per_frame() * period_size_);
+    silence_raw_.resize(playback_raw_.size());  // all zero: silence in every format we use
 }
 
 AlsaBackend::~AlsaBackend() { stop(); }
@@ -75,11 +76,21 @@ bool AlsaBackend::read_period() {
 
 bool AlsaBackend::write_period() {
     playback_->to_device(channel_pointers_.data(), channels_, period_size_, playback_raw_.data());
+    return write_raw(playback_raw_.data());
+}
+
+bool AlsaBackend::write_silence() {
+    for (std::uint32_t n = 0; n < PREFILL_PERIODS; ++n) {
+        if (!write_raw(silence_raw_.data())) return false;
+    }
+    return true;
+}
+
+bool AlsaBackend::write_raw(const std::uint8_t* raw) {
     snd_pcm_t* pcm = playback_->handle();
     std::uint32_t done = 0;
     while (done < period_size_ && running_.load(std::memory_order_acquire)) {
-        const snd_pcm_sframes_t n =
-            snd_pcm_writei(pcm, playback_raw_.data() + done * playback_->bytes_per_frame(), period_size_ - done);
+        const snd_pcm_sframes_t n = snd_pcm_writei(pcm, raw + done * playback_->bytes_per_frame(), period_size_ - done);
         if (n >= 0) {
             done += static_cast<std::uint32_t>(n);
             continue;
@@ -88,12 +99,19 @@ bool AlsaBackend::write_period() {
             fail("The ALSA output device failed", error);
             return false;
         }
+        // An underrun emptied the device; when the input paces the stream, refill the cushion first.
+        if (capture_ && raw != silence_raw_.data() && !write_silence()) return false;
     }
     return true;
 }
 
 void AlsaBackend::run(AudioCallback& callback) {
-    if (capture_) snd_pcm_start(capture_->handle());
+    if (capture_) {
+        // The input paces the loop, so the output holds only what was written ahead of it: start with a
+        // cushion of silence so that a late period does not underrun at once.
+        if (!write_silence()) return;
+        snd_pcm_start(capture_->handle());
+    }
     while (running_.load(std::memory_order_acquire)) {
         if (capture_) {
             if (!read_period()) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Audio through ALSA: a playback device (the default one unless named) and, when named, a capture
 // device; without a capture device the input is silence. One thread reads, processes and writes a period
-// at a time, in blocking mode, and recovers from under- and overruns.
+// at a time, in blocking mode, and recovers from under- and overruns. With a capture device the output
+// runs two periods behind the input.
 
 #include <atomic>
 #include <memory>
@@ -42,6 +43,8 @@ private:
     void run(AudioCallback& callback);
     bool read_period();
     bool write_period();
+    bool write_silence();
+    bool write_raw(const std::uint8_t* raw);
     void fail(const char* what, int error);
 
     unsigned int sample_rate_;
@@ -53,6 +56,9 @@ private:
     std::vector<float*> channel_pointers_;
     std::vector<std::uint8_t> playback_raw_;
     std::vector<std::uint8_t> capture_raw_;
+    std::vector<std::uint8_t> silence_raw_;
+    // Periods of silence ahead of the first one when the input paces the stream.
+    static constexpr std::uint32_t PREFILL_PERIODS = 2;
 
     StopSignal& stop_;
     std::atomic<bool> running_{false};
