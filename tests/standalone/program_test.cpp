@@ -168,7 +168,8 @@ bool port_exists(jack_client_t* client, const char* name) { return jack_port_by_
 TEST(Program, JackCarriesAToneThroughThePluginPorts) {
     test::PrivateJack server(48000, 256, "program");
     test::JackTester tester;
-    ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"}, {NO_DISPLAY});
+    ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out", "--connect-jack-midi-input", "x:y"},
+                   {NO_DISPLAY});
     ASSERT_TRUE(eventually([&] { return port_exists(tester.client(), "ORVELLA:output_2"); })) << run.err();
     ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
     // The program connects its inputs once its audio runs, which is after the window has opened.
@@ -179,6 +180,8 @@ TEST(Program, JackCarriesAToneThroughThePluginPorts) {
     ASSERT_TRUE(eventually([&] { return tester.recorded() >= 24000; }));
     // Peaks, not RMS: a sanitizer build can miss JACK cycles, which only leaves silent blocks.
     for (int c = 0; c < 2; ++c) EXPECT_NEAR(test::peak(tester.channel(c), 4800, 24000), 0.8, 0.008);
+    // The MIDI option is accepted, with a word on why it changes nothing.
+    EXPECT_TRUE(contains(run.err(), "[WARN] The plugin has no MIDI input; --connect-jack-midi-input is ignored\n"));
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(), 0) << run.err();
 }
