@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +18,10 @@ namespace {
 constexpr int MAX_DEPTH = 128;
 
 constexpr double MITER_LIMIT = 4.0;
+
+// Control point distance of the cubic curve that approximates a quarter circle of radius 1
+// (4/3 * (sqrt 2 - 1); radial error below 0.03 %, a twentieth of a pixel on the largest knob at scale 2).
+constexpr double ARC_KAPPA = 0.5522847498307936;
 
 struct DrawContext {
   cairo_t* cr;
@@ -105,19 +108,21 @@ void draw_rect(cairo_t* cr, const pugi::xml_node& element, const SceneStyle& sty
       cairo_rectangle(cr, x, y, width, height);
       return;
     }
-    constexpr double quarter = std::numbers::pi / 2.0;
-    const auto corner = [&](double cx, double cy, double from) {
-      cairo_save(cr);
-      cairo_translate(cr, cx, cy);
-      cairo_scale(cr, radius_x, radius_y);
-      cairo_arc(cr, 0.0, 0.0, 1.0, from, from + quarter);
-      cairo_restore(cr);
-    };
-    cairo_new_sub_path(cr);
-    corner(x + width - radius_x, y + radius_y, -quarter);
-    corner(x + width - radius_x, y + height - radius_y, 0.0);
-    corner(x + radius_x, y + height - radius_y, quarter);
-    corner(x + radius_x, y + radius_y, 2.0 * quarter);
+    // Elliptic quarter arcs as cubic curves, clockwise from the top edge. Written out rather than
+    // scaled unit circles, so that a tiny radius cannot leave cairo with a singular matrix.
+    const double kx = radius_x * ARC_KAPPA;
+    const double ky = radius_y * ARC_KAPPA;
+    const double right = x + width;
+    const double bottom = y + height;
+    cairo_move_to(cr, x + radius_x, y);
+    cairo_line_to(cr, right - radius_x, y);
+    cairo_curve_to(cr, right - radius_x + kx, y, right, y + radius_y - ky, right, y + radius_y);
+    cairo_line_to(cr, right, bottom - radius_y);
+    cairo_curve_to(cr, right, bottom - radius_y + ky, right - radius_x + kx, bottom, right - radius_x, bottom);
+    cairo_line_to(cr, x + radius_x, bottom);
+    cairo_curve_to(cr, x + radius_x - kx, bottom, x, bottom - radius_y + ky, x, bottom - radius_y);
+    cairo_line_to(cr, x, y + radius_y);
+    cairo_curve_to(cr, x, y + radius_y - ky, x + radius_x - kx, y, x + radius_x, y);
     cairo_close_path(cr);
   });
 }
@@ -127,9 +132,14 @@ void draw_circle(cairo_t* cr, const pugi::xml_node& element, const SceneStyle& s
   const double cy = length_attribute(element, "cy").value_or(0.0);
   const double r = length_attribute(element, "r").value_or(0.0);
   if (!(r > 0.0)) return;
+  // Four cubic curves rather than cairo_arc, whose segment count grows without bound with the radius.
+  const double k = r * ARC_KAPPA;
   paint_shape(cr, style, opacity_of(element), [&] {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, r, 0.0, 2.0 * std::numbers::pi);
+    cairo_move_to(cr, cx + r, cy);
+    cairo_curve_to(cr, cx + r, cy + k, cx + k, cy + r, cx, cy + r);
+    cairo_curve_to(cr, cx - k, cy + r, cx - r, cy + k, cx - r, cy);
+    cairo_curve_to(cr, cx - r, cy - k, cx - k, cy - r, cx, cy - r);
+    cairo_curve_to(cr, cx + k, cy - r, cx + r, cy - k, cx + r, cy);
     cairo_close_path(cr);
   });
 }
@@ -198,7 +208,11 @@ void draw_text(DrawContext& context, const pugi::xml_node& element, const SceneS
   }
   cairo_matrix_t ctm;
   cairo_get_matrix(cr, &ctm);
-  cairo_set_scaled_font(cr, context.face.scaled_font(style.font_size, ctm.xx, ctm.yy));
+  cairo_scaled_font_t* font = context.face.scaled_font(style.font_size, ctm.xx, ctm.yy);
+  // A size cairo cannot scale to (far too small or too large) would put the whole context into
+  // its error state and end the frame; such a text is skipped instead.
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return;
+  cairo_set_scaled_font(cr, font);
 
   const bool group = opacity < 1.0 && fill && stroke;
   const double alpha = group ? 1.0 : opacity;
@@ -284,7 +298,11 @@ void apply_view_box(cairo_t* cr, const pugi::xml_node& root) {
     tx = (*width - box[2] * sx) * 0.5;
     ty = (*height - box[3] * sy) * 0.5;
   }
-  cairo_translate(cr, tx - box[0] * sx, ty - box[1] * sy);
+  // A degenerate mapping would leave cairo with a singular matrix and stop the frame: ignore it.
+  const double ox = tx - box[0] * sx;
+  const double oy = ty - box[1] * sy;
+  if (!std::isfinite(ox) || !std::isfinite(oy) || !std::isnormal(sx * sy)) return;
+  cairo_translate(cr, ox, oy);
   cairo_scale(cr, sx, sy);
 }
 

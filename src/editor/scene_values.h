@@ -2,6 +2,7 @@
 // Readers for the attribute values of scene documents: numbers, lengths, colours, opacities, dash lists.
 // An attribute whose value does not read is treated as absent, as SVG user agents do.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>

@@ -129,9 +129,9 @@ TEST_F(Rasterise, ExtremeValuesDoNotStopTheRestOfTheFrame) {
       EXPECT_EQ(pixmap->pixel(725 * width / 800, 325 * height / 418), opaque(0x0000ff));
     }
   }
-  for (const char* view_box : {"0 0 1e-320 1e-320", "0 0 1e308 1e-308", "1e308 0 1 1"}) {
-    const std::optional<Pixmap> pixmap =
-        render("<svg xmlns='http://www.w3.org/2000/svg' viewBox='" + std::string(view_box) + "'>" + marker + "</svg>");
+  for (const char* view_box : {"0 0 1e-320 1e-320", "0 0 1e308 1e-308", "0 0 1e-300 1e300"}) {
+    const std::optional<Pixmap> pixmap = render("<svg xmlns='http://www.w3.org/2000/svg' width='800' height='418' viewBox='" +
+                                                std::string(view_box) + "'>" + marker + "</svg>");
     ASSERT_TRUE(pixmap);
     EXPECT_EQ(pixmap->pixel(725, 325), opaque(0x0000ff)) << view_box;
   }
