@@ -101,7 +101,7 @@ bool PluginInstance::init() {
 bool PluginInstance::activate(double sample_rate, std::uint32_t /*min_frames*/, std::uint32_t /*max_frames*/) {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     if (!initialised_ || active_) return false;
-    // The engine keeps its rate as a 32-bit float; anything it cannot hold is refused.
+    // A rate that is not a positive finite number, or an absurd one, cannot be processed at.
     if (!std::isfinite(sample_rate) || sample_rate <= 0.0 || sample_rate > 16.0e6) return false;
     sample_rate_ = static_cast<float>(sample_rate);
     restore_pending_.store(false, std::memory_order_relaxed);
