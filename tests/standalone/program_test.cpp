@@ -90,10 +90,25 @@ TEST(Program, HelpSucceedsAndABadOptionFailsWithOneLine) {
     EXPECT_EQ(bad.err(), "error: --backend: wasapi not in {auto,jack,alsa,dummy}\n");
 }
 
-TEST(Program, JackWithoutAServerFailsWithoutAWindow) {
-    ProgramRun run({"--backend", "jack"}, {NO_JACK, NO_DISPLAY});
-    EXPECT_EQ(run.wait_exit(), 1);
-    EXPECT_EQ(run.err(), "[ERROR] Could not initialize the JACK backend: could not connect to the JACK server\n");
+TEST(Program, AlsaWithAnEmptyOrUnknownDeviceListsTheDevicesAndFails) {
+    const AlsaConfig alsa;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--output-device", ""}, "the output device name is empty"},
+        {{"--output-device", "nowhere"}, "could not open the output device 'nowhere': "},
+        {{"--output-device", "test_out", "--input-device", "nowhere"}, "could not open the input device 'nowhere': "},
+    };
+    for (const auto& [args, reason] : cases) {
+        std::vector<std::string> all = {"--backend", "alsa"};
+        all.insert(all.end(), args.begin(), args.end());
+        ProgramRun run(all, {NO_JACK, alsa.env(), NO_DISPLAY});
+        EXPECT_EQ(run.wait_exit(), 1) << reason;
+        const std::string err = run.err();
+        const std::string direction = reason.find("input") != std::string::npos ? "input" : "output";
+        EXPECT_TRUE(contains(err, "[INFO] The available " + direction + " devices are:\n")) << err;
+        EXPECT_TRUE(contains(err, "[INFO]   test_out\n")) << err;
+        EXPECT_TRUE(contains(err, "[ERROR] Could not initialize the ALSA backend: " + reason)) << err;
+        EXPECT_FALSE(contains(err, "window")) << err;
+    }
 }
 
 TEST(Program, AutoWithoutJackOrSoundCardFallsBackToDummyAndStopsCleanly) {

@@ -123,6 +123,14 @@ TEST(ProgramWindow, OpensAtTheScaledSizeAndClosingItEndsTheProgram) {
     }
 }
 
+TEST(ProgramWindow, JackWithoutAServerEndsWithoutAWindow) {
+    test::XvfbServer xvfb;
+    ProgramRun run({"--backend", "jack"}, {NO_JACK});
+    EXPECT_EQ(run.wait_exit(), 1);
+    // One line and nothing else: the editor was never opened.
+    EXPECT_EQ(run.err(), "[ERROR] Could not initialize the JACK backend: could not connect to the JACK server\n");
+}
+
 TEST(ProgramWindow, SigtermClosesTheWindowAndEndsCleanly) {
     test::XvfbServer xvfb;
     Display display;
