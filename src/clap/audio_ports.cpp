@@ -9,13 +9,19 @@ namespace {
 constexpr clap_id INPUT_PORT_ID = 0;
 constexpr clap_id OUTPUT_PORT_ID = 1;
 
-const char* port_type(AudioLayout layout) { return layout == AudioLayout::Stereo ? CLAP_PORT_STEREO : CLAP_PORT_MONO; }
+const char* port_type(AudioLayout layout) {
+    return layout == AudioLayout::Stereo ? CLAP_PORT_STEREO : CLAP_PORT_MONO;
+}
 
-const char* layout_name(AudioLayout layout) { return layout == AudioLayout::Stereo ? "Stereo" : "Mono"; }
+const char* layout_name(AudioLayout layout) {
+    return layout == AudioLayout::Stereo ? "Stereo" : "Mono";
+}
 
 }  // namespace
 
-std::uint32_t channel_count(AudioLayout layout) { return layout == AudioLayout::Stereo ? 2 : 1; }
+std::uint32_t channel_count(AudioLayout layout) {
+    return layout == AudioLayout::Stereo ? 2 : 1;
+}
 
 bool audio_port_info(AudioLayout layout, std::uint32_t index, bool is_input, clap_audio_port_info_t* info) {
     if (info == nullptr || index != 0) return false;

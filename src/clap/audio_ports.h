@@ -1,9 +1,9 @@
 #pragma once
 // The two audio port layouts: one main input and one main output, stereo or mono.
 
-#include <cstdint>
-
 #include <clap/ext/audio-ports.h>
+
+#include <cstdint>
 
 #include "clap/clap_abi_additions.h"
 

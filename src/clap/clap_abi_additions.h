@@ -2,13 +2,13 @@
 // The CLAP 1.2 extensions (and one flag) that the system's CLAP 1.1 headers lack. Layouts follow the
 // CLAP 1.2.2 ABI on x86-64; the static_asserts below pin every size and offset hosts rely on.
 
-#include <cstddef>
-#include <cstdint>
-
+#include <clap/host.h>
 #include <clap/id.h>
 #include <clap/plugin.h>
-#include <clap/host.h>
 #include <clap/string-sizes.h>
+
+#include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
@@ -33,9 +33,9 @@ typedef struct clap_audio_ports_config {
 } clap_audio_ports_config_t;
 
 typedef struct clap_plugin_audio_ports_config {
-    std::uint32_t(CLAP_ABI* count)(const clap_plugin_t* plugin);                                // [main-thread]
+    std::uint32_t(CLAP_ABI* count)(const clap_plugin_t* plugin);  // [main-thread]
     bool(CLAP_ABI* get)(const clap_plugin_t* plugin, std::uint32_t index,
-                        clap_audio_ports_config_t* config);                                     // [main-thread]
+                        clap_audio_ports_config_t* config);                  // [main-thread]
     bool(CLAP_ABI* select)(const clap_plugin_t* plugin, clap_id config_id);  // [main-thread & !active]
 } clap_plugin_audio_ports_config_t;
 
@@ -64,7 +64,7 @@ enum { CLAP_RENDER_REALTIME = 0, CLAP_RENDER_OFFLINE = 1 };
 typedef std::int32_t clap_plugin_render_mode;
 
 typedef struct clap_plugin_render {
-    bool(CLAP_ABI* has_hard_realtime_requirement)(const clap_plugin_t* plugin);    // [main-thread]
+    bool(CLAP_ABI* has_hard_realtime_requirement)(const clap_plugin_t* plugin);      // [main-thread]
     bool(CLAP_ABI* set)(const clap_plugin_t* plugin, clap_plugin_render_mode mode);  // [main-thread]
 } clap_plugin_render_t;
 
@@ -87,7 +87,7 @@ typedef struct clap_remote_controls_page {
 typedef struct clap_plugin_remote_controls {
     std::uint32_t(CLAP_ABI* count)(const clap_plugin_t* plugin);  // [main-thread]
     bool(CLAP_ABI* get)(const clap_plugin_t* plugin, std::uint32_t page_index,
-                        clap_remote_controls_page_t* page);       // [main-thread]
+                        clap_remote_controls_page_t* page);  // [main-thread]
 } clap_plugin_remote_controls_t;
 
 typedef struct clap_host_remote_controls {
@@ -107,9 +107,10 @@ typedef struct clap_plugin_posix_fd_support {
 } clap_plugin_posix_fd_support_t;
 
 typedef struct clap_host_posix_fd_support {
-    bool(CLAP_ABI* register_fd)(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);  // [main-thread]
-    bool(CLAP_ABI* modify_fd)(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);    // [main-thread]
-    bool(CLAP_ABI* unregister_fd)(const clap_host_t* host, int fd);                             // [main-thread]
+    bool(CLAP_ABI* register_fd)(const clap_host_t* host, int fd,
+                                clap_posix_fd_flags_t flags);                                 // [main-thread]
+    bool(CLAP_ABI* modify_fd)(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);  // [main-thread]
+    bool(CLAP_ABI* unregister_fd)(const clap_host_t* host, int fd);                           // [main-thread]
 } clap_host_posix_fd_support_t;
 
 }  // extern "C"

@@ -28,8 +28,12 @@ const clap_plugin_descriptor_t DESCRIPTOR = {
 
 }  // namespace
 
-const char* plugin_clap_id() { return ORVELLA_CLAP_ID; }
+const char* plugin_clap_id() {
+    return ORVELLA_CLAP_ID;
+}
 
-const clap_plugin_descriptor_t& plugin_descriptor() { return DESCRIPTOR; }
+const clap_plugin_descriptor_t& plugin_descriptor() {
+    return DESCRIPTOR;
+}
 
 }  // namespace orvella

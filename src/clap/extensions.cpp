@@ -1,9 +1,10 @@
 // The extension records other than the editor's: each entry finds its instance and forwards.
 // Calls on a record that is not ours, or with null arguments, fail cleanly.
 
+#include "clap/extensions.h"
+
 #include <string_view>
 
-#include "clap/extensions.h"
 #include "clap/plugin_instance.h"
 #include "clap/remote_controls.h"
 
@@ -11,7 +12,9 @@ namespace orvella {
 
 namespace {
 
-PluginInstance* self(const clap_plugin_t* plugin) { return PluginInstance::from(plugin); }
+PluginInstance* self(const clap_plugin_t* plugin) {
+    return PluginInstance::from(plugin);
+}
 
 // The instance behind a call that hosts may make only on the main thread.
 PluginInstance* main_thread_self(const clap_plugin_t* plugin) {
@@ -41,7 +44,8 @@ bool params_get_value(const clap_plugin_t* plugin, clap_id id, double* value) {
     return true;
 }
 
-bool params_value_to_text(const clap_plugin_t* plugin, clap_id id, double value, char* out, std::uint32_t size) {
+bool params_value_to_text(const clap_plugin_t* plugin, clap_id id, double value, char* out,
+                          std::uint32_t size) {
     PluginInstance* p = main_thread_self(plugin);
     return p != nullptr && p->params().value_to_text(id, value, out, size);
 }
@@ -55,7 +59,8 @@ bool params_text_to_value(const clap_plugin_t* plugin, clap_id id, const char* t
     return true;
 }
 
-void params_flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out) {
+void params_flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
+                  const clap_output_events_t* out) {
     PluginInstance* p = self(plugin);
     if (p == nullptr) return;
     // [active ? audio-thread : main-thread]
@@ -85,7 +90,8 @@ std::uint32_t ports_count(const clap_plugin_t* plugin, bool /*is_input*/) {
     return main_thread_self(plugin) != nullptr ? 1 : 0;
 }
 
-bool ports_get(const clap_plugin_t* plugin, std::uint32_t index, bool is_input, clap_audio_port_info_t* info) {
+bool ports_get(const clap_plugin_t* plugin, std::uint32_t index, bool is_input,
+               clap_audio_port_info_t* info) {
     PluginInstance* p = main_thread_self(plugin);
     return p != nullptr && audio_port_info(p->layout(), index, is_input, info);
 }
@@ -105,16 +111,23 @@ bool configs_select(const clap_plugin_t* plugin, clap_id config_id) {
 
 // ---- latency, tail, render ----
 
-std::uint32_t latency_get(const clap_plugin_t* /*plugin*/) { return 0; }
+std::uint32_t latency_get(const clap_plugin_t* /*plugin*/) {
+    return 0;
+}
 
 // The filters ring out within a block or two; hosts need not keep feeding silence.
-std::uint32_t tail_get(const clap_plugin_t* /*plugin*/) { return 0; }
+std::uint32_t tail_get(const clap_plugin_t* /*plugin*/) {
+    return 0;
+}
 
-bool render_has_hard_realtime_requirement(const clap_plugin_t* /*plugin*/) { return false; }
+bool render_has_hard_realtime_requirement(const clap_plugin_t* /*plugin*/) {
+    return false;
+}
 
 // Rendering is the same in both modes.
 bool render_set(const clap_plugin_t* plugin, clap_plugin_render_mode mode) {
-    return main_thread_self(plugin) != nullptr && (mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE);
+    return main_thread_self(plugin) != nullptr &&
+           (mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE);
 }
 
 // ---- remote controls ----
@@ -133,7 +146,8 @@ const clap_plugin_params_t PARAMS_EXTENSION = {params_count,         params_get_
                                                params_value_to_text, params_text_to_value, params_flush};
 const clap_plugin_state_t STATE_EXTENSION = {state_save, state_load};
 const clap_plugin_audio_ports_t AUDIO_PORTS_EXTENSION = {ports_count, ports_get};
-const clap_plugin_audio_ports_config_t AUDIO_PORTS_CONFIG_EXTENSION = {configs_count, configs_get, configs_select};
+const clap_plugin_audio_ports_config_t AUDIO_PORTS_CONFIG_EXTENSION = {configs_count, configs_get,
+                                                                       configs_select};
 const clap_plugin_latency_t LATENCY_EXTENSION = {latency_get};
 const clap_plugin_tail_t TAIL_EXTENSION = {tail_get};
 const clap_plugin_render_t RENDER_EXTENSION = {render_has_hard_realtime_requirement, render_set};

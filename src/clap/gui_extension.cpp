@@ -33,7 +33,9 @@ const Extension* host_extension(const clap_host_t* host, const char* id) {
 GuiExtension::GuiExtension(PluginInstance& owner)
     : owner_(owner), editor_(make_panel_editor(owner.plugin())) {}
 
-GuiExtension::~GuiExtension() { destroy(); }
+GuiExtension::~GuiExtension() {
+    destroy();
+}
 
 bool GuiExtension::is_api_supported(const char* api, bool is_floating) const {
     ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
@@ -45,7 +47,8 @@ bool GuiExtension::create(const char* api, bool is_floating) {
     if (session_ || !is_api_supported(api, is_floating)) return false;
     // The editor's frame loop runs on the host's timer; without one it could never draw.
     const auto* timers = host_extension<clap_host_timer_support_t>(owner_.host(), CLAP_EXT_TIMER_SUPPORT);
-    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr) return false;
+    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
+        return false;
     auto session = std::make_unique<Session>();
     session->timers = timers;
     if (!timers->register_timer(owner_.host(), TICK_MS, &session->timer_id)) return false;
@@ -93,13 +96,15 @@ bool GuiExtension::set_parent(const clap_window_t* window) {
     if (window->x11 == 0 || window->x11 > std::numeric_limits<NativeHandle>::max()) return false;
     // The editor holds the context as a share; the instance outlives every window it opens.
     std::shared_ptr<GuiContext> gui(std::shared_ptr<void>(), &owner_.gui_context());
-    EditorHandle handle = editor_->open_window(WindowParent::x11(static_cast<NativeHandle>(window->x11)), gui);
+    EditorHandle handle =
+        editor_->open_window(WindowParent::x11(static_cast<NativeHandle>(window->x11)), gui);
     if (!handle.has_window()) return false;
     session_->handle = std::move(handle);
     session_->visible = true;
     session_->closed_reported = false;
     const int fd = session_->handle.shell()->poll_fd();
-    if (session_->fds != nullptr && fd >= 0 && session_->fds->register_fd(owner_.host(), fd, CLAP_POSIX_FD_READ))
+    if (session_->fds != nullptr && fd >= 0 &&
+        session_->fds->register_fd(owner_.host(), fd, CLAP_POSIX_FD_READ))
         session_->watched_fd = fd;
     return true;
 }
@@ -193,9 +198,13 @@ bool gui_get_size(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32
     return g != nullptr && g->get_size(width, height);
 }
 
-bool gui_can_resize(const clap_plugin_t* /*plugin*/) { return false; }
+bool gui_can_resize(const clap_plugin_t* /*plugin*/) {
+    return false;
+}
 
-bool gui_get_resize_hints(const clap_plugin_t* /*plugin*/, clap_gui_resize_hints_t* /*hints*/) { return false; }
+bool gui_get_resize_hints(const clap_plugin_t* /*plugin*/, clap_gui_resize_hints_t* /*hints*/) {
+    return false;
+}
 
 bool gui_adjust_size(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
     // The size is fixed: whatever the host proposes, the answer is our size.
@@ -213,7 +222,9 @@ bool gui_set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
     return g != nullptr && g->set_parent(window);
 }
 
-bool gui_set_transient(const clap_plugin_t* /*plugin*/, const clap_window_t* /*window*/) { return false; }
+bool gui_set_transient(const clap_plugin_t* /*plugin*/, const clap_window_t* /*window*/) {
+    return false;
+}
 
 void gui_suggest_title(const clap_plugin_t* /*plugin*/, const char* /*title*/) {}
 

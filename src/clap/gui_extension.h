@@ -3,10 +3,10 @@
 // editor ticks from the host's timer and reads X events when the host reports the connection's
 // descriptor readable (or at each tick when the host cannot watch descriptors).
 
+#include <clap/ext/gui.h>
+
 #include <cstdint>
 #include <memory>
-
-#include <clap/ext/gui.h>
 
 #include "clap/clap_abi_additions.h"
 #include "editor/panel_editor.h"
@@ -16,7 +16,7 @@ namespace orvella {
 class PluginInstance;
 
 class GuiExtension {
-public:
+  public:
     static constexpr std::uint32_t TICK_MS = 15;
 
     explicit GuiExtension(PluginInstance& owner);
@@ -37,7 +37,7 @@ public:
     void on_timer(clap_id timer_id);
     void on_fd(int fd, clap_posix_fd_flags_t flags);
 
-private:
+  private:
     struct Session;
 
     // Stops watching a shell whose window went away on its own and tells the host once.

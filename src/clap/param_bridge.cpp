@@ -22,7 +22,9 @@ float narrow(double value) {
     return static_cast<float>(std::clamp(value, -LIMIT, LIMIT));
 }
 
-bool is_continuous(const Param& param) { return param.kind() == ParamKind::Float; }
+bool is_continuous(const Param& param) {
+    return param.kind() == ParamKind::Float;
+}
 
 // The normalised value hosts see for a plain value. The parameter's float mappings do not invert
 // each other exactly, so the plain value's own normalisation may come back a few ulps off (900 Hz

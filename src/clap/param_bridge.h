@@ -5,21 +5,21 @@
 // Host units: continuous floats travel as their normalised value 0..1, the slopes as their step
 // index 0..4 and the switches as 0 or 1. Values hosts read back are always the unmodulated ones.
 
+#include <clap/events.h>
+#include <clap/ext/params.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include <clap/events.h>
-#include <clap/ext/params.h>
-
 #include "params/eq_params.h"
 
 namespace orvella {
 
 class ParamBridge {
-public:
+  public:
     explicit ParamBridge(EqParams& params);
 
     EqParams& params() { return params_; }
@@ -42,7 +42,7 @@ public:
     // Sets a parameter from a value in host units; a non-finite value is refused.
     static bool set_host_value(Param& param, double value);
 
-private:
+  private:
     EqParams& params_;
     std::array<clap_id, EqParams::COUNT> ids_{};
 };

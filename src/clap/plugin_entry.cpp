@@ -1,10 +1,10 @@
 #include "clap/plugin_entry.h"
 
+#include <clap/plugin-factory.h>
+
 #include <cstring>
 #include <mutex>
 #include <new>
-
-#include <clap/plugin-factory.h>
 
 #include "clap/descriptor.h"
 #include "clap/plugin_instance.h"
@@ -18,16 +18,20 @@ namespace {
 std::mutex entry_mutex;
 int init_count = 0;
 
-std::uint32_t factory_count(const clap_plugin_factory_t* /*factory*/) { return 1; }
+std::uint32_t factory_count(const clap_plugin_factory_t* /*factory*/) {
+    return 1;
+}
 
-const clap_plugin_descriptor_t* factory_descriptor(const clap_plugin_factory_t* /*factory*/, std::uint32_t index) {
+const clap_plugin_descriptor_t* factory_descriptor(const clap_plugin_factory_t* /*factory*/,
+                                                   std::uint32_t index) {
     return index == 0 ? &plugin_descriptor() : nullptr;
 }
 
 const clap_plugin_t* factory_create(const clap_plugin_factory_t* /*factory*/, const clap_host_t* host,
                                     const char* plugin_id) {
     // Exact match only: our identifier with anything appended is someone else's.
-    if (host == nullptr || plugin_id == nullptr || std::strcmp(plugin_id, plugin_clap_id()) != 0) return nullptr;
+    if (host == nullptr || plugin_id == nullptr || std::strcmp(plugin_id, plugin_clap_id()) != 0)
+        return nullptr;
     if (!clap_version_is_compatible(host->clap_version)) return nullptr;
     try {
         return (new PluginInstance(host))->clap_plugin();
@@ -62,6 +66,8 @@ namespace {
 const clap_plugin_entry_t ENTRY = {PLUGIN_CLAP_VERSION, entry_init, entry_deinit, entry_get_factory};
 }  // namespace
 
-const clap_plugin_entry_t& plugin_entry() { return ENTRY; }
+const clap_plugin_entry_t& plugin_entry() {
+    return ENTRY;
+}
 
 }  // namespace orvella

@@ -13,14 +13,18 @@ namespace orvella {
 
 namespace {
 
-PluginInstance* self(const clap_plugin_t* plugin) { return PluginInstance::from(plugin); }
+PluginInstance* self(const clap_plugin_t* plugin) {
+    return PluginInstance::from(plugin);
+}
 
 bool plugin_init(const clap_plugin_t* plugin) {
     PluginInstance* p = self(plugin);
     return p != nullptr && p->init();
 }
 
-void plugin_destroy(const clap_plugin_t* plugin) { delete self(plugin); }
+void plugin_destroy(const clap_plugin_t* plugin) {
+    delete self(plugin);
+}
 
 bool plugin_activate(const clap_plugin_t* plugin, double sample_rate, std::uint32_t min_frames,
                      std::uint32_t max_frames) {
@@ -98,7 +102,8 @@ bool PluginInstance::init() {
     return true;
 }
 
-bool PluginInstance::activate(double sample_rate, std::uint32_t /*min_frames*/, std::uint32_t /*max_frames*/) {
+bool PluginInstance::activate(double sample_rate, std::uint32_t /*min_frames*/,
+                              std::uint32_t /*max_frames*/) {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     if (!initialised_ || active_) return false;
     // A rate that is not a positive finite number, or an absurd one, cannot be processed at.
@@ -150,7 +155,8 @@ const void* PluginInstance::extension(const char* id) const {
     if (is(CLAP_EXT_LATENCY)) return &LATENCY_EXTENSION;
     if (is(CLAP_EXT_TAIL)) return &TAIL_EXTENSION;
     if (is(CLAP_EXT_RENDER)) return &RENDER_EXTENSION;
-    if (is(CLAP_EXT_REMOTE_CONTROLS) || is(CLAP_EXT_REMOTE_CONTROLS_COMPAT)) return &REMOTE_CONTROLS_EXTENSION;
+    if (is(CLAP_EXT_REMOTE_CONTROLS) || is(CLAP_EXT_REMOTE_CONTROLS_COMPAT))
+        return &REMOTE_CONTROLS_EXTENSION;
     if (is(CLAP_EXT_GUI)) return &GUI_EXTENSION;
     // The editor's timer and descriptor callbacks come through these two.
     if (is(CLAP_EXT_TIMER_SUPPORT)) return &TIMER_SUPPORT_EXTENSION;

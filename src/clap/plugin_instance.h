@@ -2,15 +2,15 @@
 // One plug-in instance as a CLAP host drives it: lifecycle, processing with sample-accurate
 // parameter events, the editor's gestures as output events, state, and the extension records.
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-
+#include <clap/ext/params.h>
 #include <clap/host.h>
 #include <clap/plugin.h>
 #include <clap/process.h>
 #include <clap/stream.h>
-#include <clap/ext/params.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 #include "clap/audio_ports.h"
 #include "clap/param_bridge.h"
@@ -23,7 +23,7 @@ namespace orvella {
 class GuiExtension;
 
 class PluginInstance {
-public:
+  public:
     explicit PluginInstance(const clap_host_t* host);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
@@ -34,14 +34,15 @@ public:
     static PluginInstance* from(const clap_plugin_t* plugin);
 
     // ---- lifecycle ----
-    bool init();                                                              // [main-thread]
-    bool activate(double sample_rate, std::uint32_t min_frames, std::uint32_t max_frames);  // [main-thread & !active]
-    void deactivate();                                                        // [main-thread & active]
-    bool start_processing();                                                  // [audio-thread & active & !processing]
-    void stop_processing();                                                   // [audio-thread & active & processing]
-    void reset();                                                             // [audio-thread & active]
-    clap_process_status process(const clap_process_t& process);               // [audio-thread & active & processing]
-    const void* extension(const char* id) const;                              // [thread-safe]
+    bool init();  // [main-thread]
+    bool activate(double sample_rate, std::uint32_t min_frames,
+                  std::uint32_t max_frames);                     // [main-thread & !active]
+    void deactivate();                                           // [main-thread & active]
+    bool start_processing();                                     // [audio-thread & active & !processing]
+    void stop_processing();                                      // [audio-thread & active & processing]
+    void reset();                                                // [audio-thread & active]
+    clap_process_status process(const clap_process_t& process);  // [audio-thread & active & processing]
+    const void* extension(const char* id) const;                 // [thread-safe]
 
     // ---- parameters ----
     ParamBridge& params() { return bridge_; }
@@ -68,17 +69,17 @@ public:
     // The editor's embedding; null before init.
     GuiExtension* gui() { return gui_.get(); }
 
-private:
+  private:
     // Forwards the editor's gestures into the queue and asks the host for a flush while it is not
     // processing, so that the values reach the plug-in and the host's automation promptly.
     class HostGuiContext final : public GuiContext {
-    public:
+      public:
         explicit HostGuiContext(PluginInstance& owner) : owner_(owner) {}
         void begin_set_parameter(std::uint32_t index) override;
         void set_parameter_normalised(std::uint32_t index, float normalised) override;
         void end_set_parameter(std::uint32_t index) override;
 
-    private:
+      private:
         void request_flush();
         PluginInstance& owner_;
     };

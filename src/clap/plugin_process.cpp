@@ -91,7 +91,8 @@ void PluginInstance::HostGuiContext::request_flush() {
     // While processing, the next block drains the queue anyway.
     if (owner_.processing_.load(std::memory_order_relaxed)) return;
     const clap_host_params_t* host_params = owner_.host_params_;
-    if (host_params != nullptr && host_params->request_flush != nullptr) host_params->request_flush(owner_.host_);
+    if (host_params != nullptr && host_params->request_flush != nullptr)
+        host_params->request_flush(owner_.host_);
 }
 
 void PluginInstance::drain_gestures(const clap_output_events_t* out, std::uint32_t time) {

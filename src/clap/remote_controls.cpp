@@ -22,7 +22,9 @@ constexpr std::array<Page, 2> PAGES = {{
 
 }  // namespace
 
-std::uint32_t remote_controls_page_count() { return static_cast<std::uint32_t>(PAGES.size()); }
+std::uint32_t remote_controls_page_count() {
+    return static_cast<std::uint32_t>(PAGES.size());
+}
 
 bool remote_controls_page(std::uint32_t index, clap_remote_controls_page_t* page) {
     if (page == nullptr || index >= PAGES.size()) return false;

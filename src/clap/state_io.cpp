@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace orvella {
@@ -21,7 +20,8 @@ float narrow_float(double value) {
 std::int32_t narrow_int(const nlohmann::json& value) {
     constexpr auto MIN = std::numeric_limits<std::int32_t>::min();
     constexpr auto MAX = std::numeric_limits<std::int32_t>::max();
-    if (value.is_number_unsigned()) return static_cast<std::int32_t>(std::min<std::uint64_t>(value.get<std::uint64_t>(), MAX));
+    if (value.is_number_unsigned())
+        return static_cast<std::int32_t>(std::min<std::uint64_t>(value.get<std::uint64_t>(), MAX));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value.get<std::int64_t>(), MIN, MAX));
 }
 

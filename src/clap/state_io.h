@@ -3,12 +3,12 @@
 // floats as numbers with a fraction, the slopes as integers, the switches as booleans.
 // Carried through the host's streams, which may move fewer bytes per call than asked.
 
+#include <clap/stream.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <clap/stream.h>
 
 #include "params/eq_params.h"
 

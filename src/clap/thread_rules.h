@@ -3,21 +3,22 @@
 // extension when it offers one. A release build relies on the host; wrong-state calls are refused
 // at run time in every build.
 
-#include <cassert>
-
 #include <clap/ext/thread-check.h>
 #include <clap/host.h>
+
+#include <cassert>
 
 namespace orvella {
 
 class ThreadRules {
-public:
+  public:
     ThreadRules() = default;
     // [main-thread] Asks the host once, in the plug-in's init.
     void bind(const clap_host_t* host) {
         host_ = host;
         if (host != nullptr && host->get_extension != nullptr)
-            check_ = static_cast<const clap_host_thread_check_t*>(host->get_extension(host, CLAP_EXT_THREAD_CHECK));
+            check_ = static_cast<const clap_host_thread_check_t*>(
+                host->get_extension(host, CLAP_EXT_THREAD_CHECK));
     }
 
     // Unknown (no thread-check) counts as allowed.
@@ -28,7 +29,7 @@ public:
         return check_ == nullptr || check_->is_audio_thread == nullptr || check_->is_audio_thread(host_);
     }
 
-private:
+  private:
     const clap_host_t* host_ = nullptr;
     const clap_host_thread_check_t* check_ = nullptr;
 };

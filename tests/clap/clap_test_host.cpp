@@ -31,13 +31,18 @@ ClapModule::~ClapModule() {
 }
 
 const clap_plugin_factory_t& ClapModule::factory() const {
-    const auto* factory = static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    const auto* factory =
+        static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
     if (factory == nullptr) throw std::runtime_error("no plug-in factory");
     return *factory;
 }
 
-std::string plugin_module_path() { return ORVELLA_CLAP_MODULE_PATH; }
-std::string plugin_id() { return ORVELLA_CLAP_TEST_ID; }
+std::string plugin_module_path() {
+    return ORVELLA_CLAP_MODULE_PATH;
+}
+std::string plugin_id() {
+    return ORVELLA_CLAP_TEST_ID;
+}
 
 ClapModule& plugin_module() {
     static ClapModule module(plugin_module_path());
@@ -60,9 +65,18 @@ TestHost::TestHost() {
     host_.url = "";
     host_.version = "1";
     host_.get_extension = get_extension;
-    host_.request_restart = [](const clap_host_t* h) { self(h).note_call(); ++self(h).restart_requests; };
-    host_.request_process = [](const clap_host_t* h) { self(h).note_call(); ++self(h).process_requests; };
-    host_.request_callback = [](const clap_host_t* h) { self(h).note_call(); ++self(h).callback_requests; };
+    host_.request_restart = [](const clap_host_t* h) {
+        self(h).note_call();
+        ++self(h).restart_requests;
+    };
+    host_.request_process = [](const clap_host_t* h) {
+        self(h).note_call();
+        ++self(h).process_requests;
+    };
+    host_.request_callback = [](const clap_host_t* h) {
+        self(h).note_call();
+        ++self(h).callback_requests;
+    };
 
     thread_check_.is_main_thread = [](const clap_host_t* h) {
         return std::this_thread::get_id() == self(h).main_thread;
@@ -281,7 +295,8 @@ OutputEvents::OutputEvents() {
             const auto* e = reinterpret_cast<const clap_event_param_value_t*>(event);
             out.param_id = e->param_id;
             out.value = e->value;
-        } else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END) {
+        } else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                   event->type == CLAP_EVENT_PARAM_GESTURE_END) {
             out.param_id = reinterpret_cast<const clap_event_param_gesture_t*>(event)->param_id;
         }
         self.events.push_back(out);
@@ -322,8 +337,8 @@ MemoryIStream::MemoryIStream(std::string data, std::size_t chunk, std::int64_t f
 AudioBlock::AudioBlock(std::uint32_t channels, std::uint32_t frames)
     : in(channels, std::vector<float>(frames, 0.0f)), out(channels, std::vector<float>(frames, 0.0f)) {}
 
-clap_process_t AudioBlock::process(const clap_input_events_t* in_events, const clap_output_events_t* out_events,
-                                   std::uint32_t frames) {
+clap_process_t AudioBlock::process(const clap_input_events_t* in_events,
+                                   const clap_output_events_t* out_events, std::uint32_t frames) {
     in_ptrs_.clear();
     out_ptrs_.clear();
     for (auto& c : in) in_ptrs_.push_back(c.data());
@@ -337,7 +352,8 @@ clap_process_t AudioBlock::process(const clap_input_events_t* in_events, const c
 
     clap_process_t p{};
     p.steady_time = -1;
-    p.frames_count = frames == UINT32_MAX ? static_cast<std::uint32_t>(out.empty() ? 0 : out[0].size()) : frames;
+    p.frames_count =
+        frames == UINT32_MAX ? static_cast<std::uint32_t>(out.empty() ? 0 : out[0].size()) : frames;
     p.transport = nullptr;
     p.audio_inputs = &in_buffer_;
     p.audio_outputs = &out_buffer_;

@@ -4,14 +4,6 @@
 // posix-fd-support, gui and a few more), records what the plug-in asks of it, and provides event
 // lists, streams and audio buffers to drive an instance.
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <map>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/audio-ports.h>
@@ -26,13 +18,21 @@
 #include <clap/process.h>
 #include <clap/stream.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "clap/clap_abi_additions.h"
 
 namespace orvella::test {
 
 // The module under test, loaded once per test program and initialised through its entry.
 class ClapModule {
-public:
+  public:
     explicit ClapModule(const std::string& path);
     ~ClapModule();
     ClapModule(const ClapModule&) = delete;
@@ -42,7 +42,7 @@ public:
     const clap_plugin_factory_t& factory() const;
     void* handle() const { return handle_; }
 
-private:
+  private:
     void* handle_ = nullptr;
     const clap_plugin_entry_t* entry_ = nullptr;
 };
@@ -53,7 +53,7 @@ std::string plugin_module_path();
 std::string plugin_id();
 
 class TestHost {
-public:
+  public:
     // What the host offers; change before creating a plug-in.
     bool offer_timer_support = true;
     bool offer_posix_fd_support = true;
@@ -75,7 +75,7 @@ public:
     int callback_requests = 0;
     int restart_requests = 0;
     int process_requests = 0;
-    int calls_before_init = 0;       // any host call made while no plug-in was created
+    int calls_before_init = 0;                // any host call made while no plug-in was created
     std::map<clap_id, std::uint32_t> timers;  // id -> period (ms)
     std::map<int, clap_posix_fd_flags_t> fds;
     clap_id next_timer_id = 7;
@@ -83,7 +83,7 @@ public:
     // Set while a factory's create_plugin runs: any host call then counts in calls_before_init.
     bool creating = false;
 
-private:
+  private:
     static TestHost& self(const clap_host_t* host) { return *static_cast<TestHost*>(host->host_data); }
     static const void* get_extension(const clap_host_t* host, const char* id);
     void note_call() {
@@ -105,7 +105,7 @@ private:
 
 // One created and initialised instance, destroyed with the object.
 class PluginHandle {
-public:
+  public:
     explicit PluginHandle(TestHost& host, ClapModule& module = plugin_module());
     ~PluginHandle();
     PluginHandle(const PluginHandle&) = delete;
@@ -132,7 +132,7 @@ public:
     double value(clap_id id) const;
     std::string text(clap_id id, double value) const;
 
-private:
+  private:
     const clap_plugin_t* plugin_ = nullptr;
     bool active_ = false;
     bool processing_ = false;
@@ -148,7 +148,7 @@ clap_event_param_mod_t mod_event(clap_id id, double amount, std::uint32_t time =
 clap_event_transport_t transport_event(std::uint32_t time);
 
 class InputEvents {
-public:
+  public:
     InputEvents();
     template <typename Event>
     void add(const Event& event) {
@@ -157,7 +157,7 @@ public:
     }
     const clap_input_events_t* get() const { return &list_; }
 
-private:
+  private:
     std::vector<std::vector<std::byte>> events_;
     clap_input_events_t list_{};
 };
@@ -170,12 +170,12 @@ struct OutputEvent {
 };
 
 class OutputEvents {
-public:
+  public:
     OutputEvents();
     const clap_output_events_t* get() const { return &list_; }
     std::vector<OutputEvent> events;
 
-private:
+  private:
     clap_output_events_t list_{};
 };
 
@@ -183,13 +183,13 @@ private:
 
 // Collects written bytes, taking at most `chunk` bytes per call.
 class MemoryOStream {
-public:
+  public:
     explicit MemoryOStream(std::size_t chunk = SIZE_MAX);
     const clap_ostream_t* get() const { return &stream_; }
     std::string bytes;
     int fail_after_calls = -1;  // >= 0: that call and later ones return -1
 
-private:
+  private:
     std::size_t chunk_;
     int calls_ = 0;
     clap_ostream_t stream_{};
@@ -197,12 +197,12 @@ private:
 
 // Gives `bytes`, at most `chunk` per call; optionally fails (-1) once `fail_at` bytes were given.
 class MemoryIStream {
-public:
+  public:
     explicit MemoryIStream(std::string data, std::size_t chunk = SIZE_MAX, std::int64_t fail_at = -1);
     const clap_istream_t* get() const { return &stream_; }
     std::size_t read_calls = 0;
 
-private:
+  private:
     std::string data_;
     std::size_t chunk_;
     std::int64_t fail_at_;
@@ -214,7 +214,7 @@ private:
 
 // Separate input and output buffers of `channels` x `frames` for one process call.
 class AudioBlock {
-public:
+  public:
     AudioBlock(std::uint32_t channels, std::uint32_t frames);
     std::vector<std::vector<float>> in;
     std::vector<std::vector<float>> out;
@@ -223,7 +223,7 @@ public:
                            const clap_output_events_t* out_events = nullptr,
                            std::uint32_t frames = UINT32_MAX);
 
-private:
+  private:
     std::vector<float*> in_ptrs_;
     std::vector<float*> out_ptrs_;
     clap_audio_buffer_t in_buffer_{};

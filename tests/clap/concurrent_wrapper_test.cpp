@@ -2,6 +2,8 @@
 // thread while the audio thread processes. Run under ThreadSanitizer, this shows the hand-offs are
 // race-free; in any build it shows every gesture arrives paired and the values end consistent.
 
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,9 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <clap/ext/params.h>
-#include <clap/ext/state.h>
 
 #include "clap/param_ids.h"
 #include "clap/plugin_instance.h"
@@ -64,7 +63,9 @@ TEST(ClapConcurrency, GesturesAndStateLoadsWhileProcessing) {
         buffer.channel_count = 2;
         clap_input_events_t none{};
         none.size = [](const clap_input_events_t*) -> std::uint32_t { return 0; };
-        none.get = [](const clap_input_events_t*, std::uint32_t) -> const clap_event_header_t* { return nullptr; };
+        none.get = [](const clap_input_events_t*, std::uint32_t) -> const clap_event_header_t* {
+            return nullptr;
+        };
         clap_process_t p{};
         p.frames_count = 256;
         p.audio_inputs = &buffer;
@@ -77,7 +78,8 @@ TEST(ClapConcurrency, GesturesAndStateLoadsWhileProcessing) {
         plugin->process(plugin, &p);  // whatever the editor sent last
     });
 
-    const auto* state = static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
+    const auto* state =
+        static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
     const std::string saved = R"({"version":"0.1.10","params":{"tilt":3.0,"low_slope":2}})";
     struct Reader {
         const std::string* bytes;

@@ -1,9 +1,8 @@
 // The module as a host first meets it: exported symbols, entry, factory, descriptor, extensions.
 
-#include <gtest/gtest.h>
-
 #include <clap/ext/latency.h>
 #include <clap/ext/note-ports.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -57,7 +56,8 @@ TEST(ClapEntry, VersionAndRepeatedInitDeinit) {
 TEST(ClapEntry, OnlyThePluginFactory) {
     const auto& entry = plugin_module().entry();
     EXPECT_NE(entry.get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
-    for (const char* id : {"clap.plugin-factory.x", "clap.preset-discovery-factory/2", "", "CLAP.PLUGIN-FACTORY"})
+    for (const char* id :
+         {"clap.plugin-factory.x", "clap.preset-discovery-factory/2", "", "CLAP.PLUGIN-FACTORY"})
         EXPECT_EQ(entry.get_factory(id), nullptr) << id;
     EXPECT_EQ(entry.get_factory(nullptr), nullptr);
 }
@@ -90,8 +90,9 @@ TEST(ClapFactory, CreatesOnlyForItsOwnIdentifierWithoutCallingTheHost) {
     TestHost host;
     const std::string id = plugin_id();
     host.creating = true;
-    for (const std::string& other : {id + " ", id + "x", id.substr(0, id.size() - 1), std::string(),
-                                     std::string("com.MARROWEN.orvella"), std::string("com.marrowen.other")}) {
+    for (const std::string& other :
+         {id + " ", id + "x", id.substr(0, id.size() - 1), std::string(), std::string("com.MARROWEN.orvella"),
+          std::string("com.marrowen.other")}) {
         EXPECT_EQ(factory.create_plugin(&factory, host.clap(), other.c_str()), nullptr) << other;
     }
     EXPECT_EQ(factory.create_plugin(&factory, host.clap(), nullptr), nullptr);
@@ -108,12 +109,13 @@ TEST(ClapFactory, CreatesOnlyForItsOwnIdentifierWithoutCallingTheHost) {
 TEST(ClapPlugin, ExtensionSet) {
     TestHost host;
     PluginHandle plugin(host);
-    for (const char* id : {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_GUI, CLAP_EXT_LATENCY,
-                           CLAP_EXT_PARAMS, CLAP_EXT_REMOTE_CONTROLS, CLAP_EXT_REMOTE_CONTROLS_COMPAT,
-                           CLAP_EXT_RENDER, CLAP_EXT_STATE, CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT,
-                           CLAP_EXT_POSIX_FD_SUPPORT})
+    for (const char* id :
+         {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_GUI, CLAP_EXT_LATENCY, CLAP_EXT_PARAMS,
+          CLAP_EXT_REMOTE_CONTROLS, CLAP_EXT_REMOTE_CONTROLS_COMPAT, CLAP_EXT_RENDER, CLAP_EXT_STATE,
+          CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT})
         EXPECT_NE(plugin->get_extension(plugin.get(), id), nullptr) << id;
-    for (const char* id : {CLAP_EXT_NOTE_PORTS, "clap.voice-info", "clap.params.x", "", "clap.state-context/2"})
+    for (const char* id :
+         {CLAP_EXT_NOTE_PORTS, "clap.voice-info", "clap.params.x", "", "clap.state-context/2"})
         EXPECT_EQ(plugin->get_extension(plugin.get(), id), nullptr) << id;
     EXPECT_EQ(plugin->get_extension(plugin.get(), nullptr), nullptr);
 }

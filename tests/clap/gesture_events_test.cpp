@@ -2,12 +2,11 @@
 // value and gesture-end output events from process or flush, and ask the host for a flush when it
 // is not processing.
 
+#include <clap/ext/params.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include <clap/ext/params.h>
 
 #include "clap/param_ids.h"
 #include "clap/plugin_instance.h"
@@ -23,12 +22,15 @@ struct FlushCountingHost {
     FlushCountingHost() {
         params.rescan = [](const clap_host_t*, clap_param_rescan_flags) {};
         params.clear = [](const clap_host_t*, clap_id, clap_param_clear_flags) {};
-        params.request_flush = [](const clap_host_t* h) { ++static_cast<FlushCountingHost*>(h->host_data)->flush_requests; };
+        params.request_flush = [](const clap_host_t* h) {
+            ++static_cast<FlushCountingHost*>(h->host_data)->flush_requests;
+        };
         host.clap_version = CLAP_VERSION;
         host.host_data = this;
         host.name = "gesture host";
         host.get_extension = [](const clap_host_t* h, const char* id) -> const void* {
-            if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &static_cast<FlushCountingHost*>(h->host_data)->params;
+            if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
+                return &static_cast<FlushCountingHost*>(h->host_data)->params;
             return nullptr;
         };
         host.request_restart = [](const clap_host_t*) {};
@@ -84,8 +86,8 @@ TEST(ClapGestures, BecomeOutputEventsThroughFlushAndProcess) {
     instance->flush(nullptr, &flushed.list);
     const clap_id tilt_id = fnv1a_32("tilt");
     EXPECT_EQ(flushed.seen, (std::vector<Seen>{{CLAP_EVENT_PARAM_GESTURE_BEGIN, tilt_id, 0.0},
-                                                {CLAP_EVENT_PARAM_VALUE, tilt_id, 0.25},
-                                                {CLAP_EVENT_PARAM_GESTURE_END, tilt_id, 0.0}}));
+                                               {CLAP_EVENT_PARAM_VALUE, tilt_id, 0.25},
+                                               {CLAP_EVENT_PARAM_GESTURE_END, tilt_id, 0.0}}));
     EXPECT_EQ(params->tilt.get(), -6.0f);
 
     // Processing: no flush requests; the next block carries the events. A stepped parameter
@@ -105,7 +107,9 @@ TEST(ClapGestures, BecomeOutputEventsThroughFlushAndProcess) {
     Collector processed;
     clap_input_events_t no_events{};
     no_events.size = [](const clap_input_events_t*) -> std::uint32_t { return 0; };
-    no_events.get = [](const clap_input_events_t*, std::uint32_t) -> const clap_event_header_t* { return nullptr; };
+    no_events.get = [](const clap_input_events_t*, std::uint32_t) -> const clap_event_header_t* {
+        return nullptr;
+    };
     clap_process_t p{};
     p.frames_count = 64;
     p.audio_inputs = &buffer;
@@ -117,8 +121,8 @@ TEST(ClapGestures, BecomeOutputEventsThroughFlushAndProcess) {
     ASSERT_EQ(plugin->process(plugin, &p), CLAP_PROCESS_CONTINUE);
     const clap_id slope_id = fnv1a_32("high_slope");
     EXPECT_EQ(processed.seen, (std::vector<Seen>{{CLAP_EVENT_PARAM_GESTURE_BEGIN, slope_id, 0.0},
-                                                  {CLAP_EVENT_PARAM_VALUE, slope_id, 2.0},
-                                                  {CLAP_EVENT_PARAM_GESTURE_END, slope_id, 0.0}}));
+                                                 {CLAP_EVENT_PARAM_VALUE, slope_id, 2.0},
+                                                 {CLAP_EVENT_PARAM_GESTURE_END, slope_id, 0.0}}));
     EXPECT_EQ(params->high_slope.get(), 2);
 
     // A second block has nothing more to say.

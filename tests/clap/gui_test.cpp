@@ -24,7 +24,7 @@ namespace {
 
 // The host's own window, on its own connection.
 class HostWindow {
-public:
+  public:
     HostWindow(std::uint16_t width, std::uint16_t height) {
         connection_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection_) != 0) throw std::runtime_error("no X connection");
@@ -63,8 +63,8 @@ public:
     std::size_t distinct_pixels(xcb_window_t window, int width, int height) {
         auto* reply = xcb_get_image_reply(
             connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
-                          static_cast<std::uint16_t>(height), ~0u),
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
             nullptr);
         if (reply == nullptr) return 0;
         const auto* words = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
@@ -78,8 +78,10 @@ public:
         return seen.size();
     }
 
-private:
-    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+  private:
+    void xcb_aux_sync() {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
@@ -96,7 +98,8 @@ void pump(const PluginHandle& plugin, TestHost& host, std::chrono::milliseconds 
         poll(watched.data(), watched.size(), 5);
         for (const pollfd& p : watched)
             if ((p.revents & POLLIN) != 0) fd->on_fd(plugin.get(), p.fd, CLAP_POSIX_FD_READ);
-        for (const auto& [id, period] : std::map<clap_id, std::uint32_t>(host.timers)) timer->on_timer(plugin.get(), id);
+        for (const auto& [id, period] : std::map<clap_id, std::uint32_t>(host.timers))
+            timer->on_timer(plugin.get(), id);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -110,7 +113,7 @@ bool wait_for(const std::function<bool()>& condition) {
 }
 
 class ClapGui : public ::testing::Test {
-protected:
+  protected:
     XvfbServer xvfb;
     HostWindow parent{1800, 1000};
     TestHost host;
@@ -172,10 +175,11 @@ TEST_F(ClapGui, FullCycleTwiceAndEverythingUnregistered) {
 
         const auto children = parent.children();
         ASSERT_EQ(children.size(), 1u);
-        EXPECT_EQ(parent.size_of(children[0]), (std::pair<int, int>(static_cast<int>(round.width),
-                                                                     static_cast<int>(round.height))));
+        EXPECT_EQ(parent.size_of(children[0]),
+                  (std::pair<int, int>(static_cast<int>(round.width), static_cast<int>(round.height))));
         // The panel was drawn: far more than one colour on screen.
-        EXPECT_GT(parent.distinct_pixels(children[0], static_cast<int>(round.width), static_cast<int>(round.height)),
+        EXPECT_GT(parent.distinct_pixels(children[0], static_cast<int>(round.width),
+                                         static_cast<int>(round.height)),
                   4u);
         EXPECT_TRUE(g.hide(plugin.get()));
         EXPECT_TRUE(g.show(plugin.get()));

@@ -86,13 +86,19 @@ TEST(ClapParams, ValueToTextAndBack) {
         const char* text;
     };
     const Case to_text[] = {
-        {"pivot", double{0.6551317f}, "900 Hz"}, {"pivot", 0.5, "437.5 Hz"}, {"pivot", 1.2, "4000 Hz"},
-        {"tilt", 0.5, "0 dB"},                   {"q", double{0.31952986f}, "0.70710677"},
-        {"low_slope", 2, "36 dB/oct"},           {"high_slope", 4, "96 dB/oct"},
-        {"bypass", 1, "On"},                     {"analog", 0, "Off"},
+        {"pivot", double{0.6551317f}, "900 Hz"},
+        {"pivot", 0.5, "437.5 Hz"},
+        {"pivot", 1.2, "4000 Hz"},
+        {"tilt", 0.5, "0 dB"},
+        {"q", double{0.31952986f}, "0.70710677"},
+        {"low_slope", 2, "36 dB/oct"},
+        {"high_slope", 4, "96 dB/oct"},
+        {"bypass", 1, "On"},
+        {"analog", 0, "Off"},
         {"saturation", 0.125, "12.5 %"},
     };
-    for (const Case& c : to_text) EXPECT_EQ(plugin.text(fnv_id(c.id), c.value), c.text) << c.id << " " << c.value;
+    for (const Case& c : to_text)
+        EXPECT_EQ(plugin.text(fnv_id(c.id), c.value), c.text) << c.id << " " << c.value;
 
     struct Parse {
         const char* id;
@@ -101,10 +107,18 @@ TEST(ClapParams, ValueToTextAndBack) {
         double value;
     };
     const Parse from_text[] = {
-        {"pivot", "5000 Hz", true, 1.0},   {"pivot", "abc", false, 0},      {"tilt", "3dB", false, 0},
-        {"tilt", " -12 dB ", true, 0.0},   {"low_slope", "2", true, 2.0},   {"low_slope", "24 dB/oct", true, 1},
-        {"low_slope", "7", true, 4.0},     {"analog", "TRUE", true, 1.0},   {"analog", "yes", true, 0.0},
-        {"bypass", " on ", true, 1.0},     {"high_slope", "24 dB", false, 0}, {"high_slope", "1.5", false, 0},
+        {"pivot", "5000 Hz", true, 1.0},
+        {"pivot", "abc", false, 0},
+        {"tilt", "3dB", false, 0},
+        {"tilt", " -12 dB ", true, 0.0},
+        {"low_slope", "2", true, 2.0},
+        {"low_slope", "24 dB/oct", true, 1},
+        {"low_slope", "7", true, 4.0},
+        {"analog", "TRUE", true, 1.0},
+        {"analog", "yes", true, 0.0},
+        {"bypass", " on ", true, 1.0},
+        {"high_slope", "24 dB", false, 0},
+        {"high_slope", "1.5", false, 0},
         {"pivot", "900 Hz", true, double{0.6551317f}},
     };
     for (const Parse& c : from_text) {
@@ -138,14 +152,15 @@ TEST(ClapParams, TextRoundTripsAcrossTheRange) {
             const double value = info.min_value + (info.max_value - info.min_value) * step / 200.0;
             const std::string text = plugin.text(info.id, value);
             double parsed = -1.0;
-            ASSERT_TRUE(params.text_to_value(plugin.get(), info.id, text.c_str(), &parsed)) << info.name << " " << text;
+            ASSERT_TRUE(params.text_to_value(plugin.get(), info.id, text.c_str(), &parsed))
+                << info.name << " " << text;
             EXPECT_EQ(plugin.text(info.id, parsed), text) << info.name << " at " << value;
         }
     }
 }
 
 class ClapParamEvents : public ::testing::Test {
-protected:
+  protected:
     TestHost host;
     PluginHandle plugin{host};
 
@@ -206,7 +221,7 @@ TEST_F(ClapParamEvents, ModulationKeepsTheUnmodulatedValue) {
     plugin.start();
     const clap_id volume = fnv_id("volume");
     InputEvents events;
-    events.add(mod_event(volume, -1.0, 0));  // to -24 dB
+    events.add(mod_event(volume, -1.0, 0));              // to -24 dB
     events.add(mod_event(fnv_id("low_slope"), 1.0, 0));  // not modulatable: ignored
     process(events);
     EXPECT_EQ(plugin.value(volume), double{0.6666667f});
@@ -241,7 +256,8 @@ TEST(ClapParamFlush, InactiveFlushMatchesProcess) {
     AudioBlock block(2, 16);
     const clap_process_t p = block.process(events.get());
     ASSERT_EQ(processed->process(processed.get(), &p), CLAP_PROCESS_CONTINUE);
-    for (const Expected& e : EXPECTED) EXPECT_EQ(flushed.value(fnv_id(e.id)), processed.value(fnv_id(e.id))) << e.id;
+    for (const Expected& e : EXPECTED)
+        EXPECT_EQ(flushed.value(fnv_id(e.id)), processed.value(fnv_id(e.id))) << e.id;
     EXPECT_NEAR(flushed.value(fnv_id("pivot")), 0.33, 1e-6);
     EXPECT_EQ(flushed.value(fnv_id("high_slope")), 2.0);
     EXPECT_EQ(flushed.value(fnv_id("q")), 1.0);

@@ -1,8 +1,7 @@
 // Audio ports and their two layouts, remote-control pages, latency, tail and render mode.
 
-#include <gtest/gtest.h>
-
 #include <clap/ext/latency.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -102,8 +101,8 @@ TEST(ClapRemoteControls, TwoPagesUnderBothNames) {
     EXPECT_EQ(plugin.ext<clap_plugin_remote_controls_t>(CLAP_EXT_REMOTE_CONTROLS_COMPAT), rc);
     ASSERT_EQ(rc->count(plugin.get()), 2u);
     const std::vector<std::vector<std::string>> names = {
-        {"Tilt", "Pivot", "Tilt Q", "Bass Lift", "Bass Lift Q", "Low Cut (20 = off)", "High Cut (22000 = off)",
-         "Volume"},
+        {"Tilt", "Pivot", "Tilt Q", "Bass Lift", "Bass Lift Q", "Low Cut (20 = off)",
+         "High Cut (22000 = off)", "Volume"},
         {"Saturation", "Analog", "Low Cut Slope", "High Cut Slope", "Bypass"}};
     const char* page_names[] = {"EQ", "Colour"};
     std::vector<clap_id> page_ids;
@@ -115,7 +114,8 @@ TEST(ClapRemoteControls, TwoPagesUnderBothNames) {
         page_ids.push_back(page.page_id);
         for (std::size_t slot = 0; slot < CLAP_REMOTE_CONTROLS_COUNT; ++slot) {
             if (slot < names[i].size())
-                EXPECT_EQ(page.param_ids[slot], plugin.param_id(names[i][slot])) << page_names[i] << " " << slot;
+                EXPECT_EQ(page.param_ids[slot], plugin.param_id(names[i][slot]))
+                    << page_names[i] << " " << slot;
             else
                 EXPECT_EQ(page.param_ids[slot], CLAP_INVALID_ID) << page_names[i] << " " << slot;
         }

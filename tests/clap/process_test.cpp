@@ -21,14 +21,22 @@ void fill_noise(std::vector<float>& samples, std::mt19937& random, float amplitu
     for (float& s : samples) s = dist(random);
 }
 
-bool is_clean(float x) { return std::isfinite(x) && std::fpclassify(x) != FP_SUBNORMAL; }
+bool is_clean(float x) {
+    return std::isfinite(x) && std::fpclassify(x) != FP_SUBNORMAL;
+}
 
 // Colourful settings so that every stage of the chain runs.
 void set_busy_settings(PluginHandle& plugin) {
     InputEvents events;
-    for (const auto& [id, v] : std::vector<std::pair<const char*, double>>{
-             {"tilt", 0.9}, {"bass", 0.8}, {"low_cut", 0.5}, {"high_cut", 0.5}, {"saturation", 0.6},
-             {"analog", 1}, {"low_slope", 4}, {"high_slope", 3}, {"volume", 0.8}})
+    for (const auto& [id, v] : std::vector<std::pair<const char*, double>>{{"tilt", 0.9},
+                                                                           {"bass", 0.8},
+                                                                           {"low_cut", 0.5},
+                                                                           {"high_cut", 0.5},
+                                                                           {"saturation", 0.6},
+                                                                           {"analog", 1},
+                                                                           {"low_slope", 4},
+                                                                           {"high_slope", 3},
+                                                                           {"volume", 0.8}})
         events.add(value_event(fnv_id(id), v));
     plugin.params().flush(plugin.get(), events.get(), nullptr);
 }
@@ -77,7 +85,8 @@ TEST(ClapProcess, InPlaceBuffersWork) {
 // Sizes from 1 to 16384 changing every call, many rates, noise then silence: every output sample
 // finite and normal, also long after the signal stopped.
 TEST(ClapProcess, BlockSizesAndRatesKeepOutputClean) {
-    const double rates[] = {8000.0, 11025.0, 22050.5, 44100.0, 48000.0, 96000.0, 176400.0, 192000.0, 768000.0};
+    const double rates[] = {8000.0,  11025.0,  22050.5,  44100.0, 48000.0,
+                            96000.0, 176400.0, 192000.0, 768000.0};
     const std::uint32_t sizes[] = {1, 2, 3, 17, 64, 511, 512, 1000, 4096, 16384, 7, 1};
     std::mt19937 random(99);
     for (const double rate : rates) {
@@ -95,7 +104,8 @@ TEST(ClapProcess, BlockSizesAndRatesKeepOutputClean) {
                 const clap_process_t p = block.process();
                 ASSERT_EQ(plugin->process(plugin.get(), &p), CLAP_PROCESS_CONTINUE);
                 for (const auto& c : block.out)
-                    for (const float x : c) ASSERT_TRUE(is_clean(x)) << rate << " Hz, " << n << " frames: " << x;
+                    for (const float x : c)
+                        ASSERT_TRUE(is_clean(x)) << rate << " Hz, " << n << " frames: " << x;
             }
         }
     }
@@ -154,7 +164,8 @@ TEST(ClapProcess, EventsSplitTheBlockAtTheirFrame) {
     std::vector<float> input(1024);
     fill_noise(input, random, 0.8f);
     const std::uint32_t change_at = 300;
-    const std::vector<std::pair<const char*, double>> changes = {{"tilt", 1.0}, {"high_cut", 0.3}, {"high_slope", 4}};
+    const std::vector<std::pair<const char*, double>> changes = {
+        {"tilt", 1.0}, {"high_cut", 0.3}, {"high_slope", 4}};
 
     TestHost host;
     PluginHandle whole(host);

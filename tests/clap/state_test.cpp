@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -31,9 +30,9 @@ void set_values(PluginHandle& plugin, const std::vector<std::pair<const char*, d
 }
 
 const std::vector<std::pair<const char*, double>> NON_DEFAULT = {
-    {"tilt", 0.8},        {"pivot", 0.3},     {"bass", 0.2},       {"q", 0.9},      {"low_cut", 0.4},
-    {"high_cut", 0.6},    {"volume", 0.1},    {"bypass", 1},       {"analog", 1},   {"saturation", 0.37},
-    {"low_slope", 3},     {"high_slope", 4},  {"bass_q", 0.05},
+    {"tilt", 0.8},     {"pivot", 0.3},    {"bass", 0.2},    {"q", 0.9},    {"low_cut", 0.4},
+    {"high_cut", 0.6}, {"volume", 0.1},   {"bypass", 1},    {"analog", 1}, {"saturation", 0.37},
+    {"low_slope", 3},  {"high_slope", 4}, {"bass_q", 0.05},
 };
 
 std::string save(const PluginHandle& plugin, std::size_t chunk = SIZE_MAX) {
@@ -94,7 +93,8 @@ TEST(ClapState, RefusedStatesChangeNothing) {
     std::string noise(std::size_t{1} << 20 | 4096, '\0');
     for (char& c : noise) c = static_cast<char>(random());
     // Valid JSON, but padded beyond the 1 MiB cap.
-    std::string padded = R"({"version":"0.1.10","params":{"tilt":0.0})" + std::string(std::size_t{1} << 20, ' ') + "}";
+    std::string padded =
+        R"({"version":"0.1.10","params":{"tilt":0.0})" + std::string(std::size_t{1} << 20, ' ') + "}";
 
     const std::string refused[] = {
         "",
@@ -158,8 +158,8 @@ TEST(ClapState, EntriesByKindUnknownIgnoredOutOfRangeClamped) {
         "unknown":1.0, "low_cut":25.5}})";
     ASSERT_TRUE(load(plugin, state));
     const auto text = [&](const char* id) { return plugin.text(fnv_id(id), plugin.value(fnv_id(id))); };
-    EXPECT_EQ(text("tilt"), "12 dB");         // clamped
-    EXPECT_EQ(text("bass"), "-12 dB");        // clamped
+    EXPECT_EQ(text("tilt"), "12 dB");                    // clamped
+    EXPECT_EQ(text("bass"), "-12 dB");                   // clamped
     EXPECT_EQ(plugin.value(fnv_id("high_slope")), 0.0);  // clamped
     EXPECT_EQ(text("low_cut"), "25.5 Hz");
     EXPECT_EQ(plugin.value(fnv_id("bypass")), 0.0);
@@ -185,7 +185,8 @@ TEST(ClapState, LoadWhileActiveTakesEffectAtOnce) {
 
     const auto first_block = [](PluginHandle& plugin) {
         AudioBlock block(2, 256);
-        for (std::size_t i = 0; i < 256; ++i) block.in[0][i] = block.in[1][i] = std::sin(0.05f * static_cast<float>(i));
+        for (std::size_t i = 0; i < 256; ++i)
+            block.in[0][i] = block.in[1][i] = std::sin(0.05f * static_cast<float>(i));
         const clap_process_t p = block.process();
         EXPECT_EQ(plugin->process(plugin.get(), &p), CLAP_PROCESS_CONTINUE);
         return block.out;

@@ -49,8 +49,9 @@ TEST(ClapToolMatch, ValueEventsMidBlockEqualChangesOfTheTool) {
     constexpr std::uint32_t FRAMES = 5000;
     constexpr std::uint32_t BLOCK = 512;
     const Change set_before[] = {{0, "volume", "-6 dB"}, {0, "analog", "On"}};
-    const Change changes[] = {{700, "tilt", "6 dB"},        {1500, "low_slope", "3"}, {1500, "bass", "-4.5 dB"},
-                              {2048, "saturation", "25 %"}, {3001, "bypass", "On"},   {4000, "bypass", "Off"}};
+    const Change changes[] = {{700, "tilt", "6 dB"},     {1500, "low_slope", "3"},
+                              {1500, "bass", "-4.5 dB"}, {2048, "saturation", "25 %"},
+                              {3001, "bypass", "On"},    {4000, "bypass", "Off"}};
 
     std::mt19937 random(42);
     std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
@@ -99,7 +100,8 @@ TEST(ClapToolMatch, ValueEventsMidBlockEqualChangesOfTheTool) {
         }
         InputEvents events;
         for (const Change& c : changes)
-            if (c.frame >= start && c.frame < start + n) events.add(value_event(fnv_id(c.id), host_value(c), c.frame - start));
+            if (c.frame >= start && c.frame < start + n)
+                events.add(value_event(fnv_id(c.id), host_value(c), c.frame - start));
         const clap_process_t p = block.process(events.get());
         ASSERT_EQ(plugin->process(plugin.get(), &p), CLAP_PROCESS_CONTINUE);
         for (std::uint32_t i = 0; i < n; ++i) {
