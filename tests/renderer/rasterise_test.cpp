@@ -171,7 +171,9 @@ TEST_F(Rasterise, ShapesAndPaintsAsScenesUseThem) {
       // unknown elements are skipped with their content, unknown attributes ignored
       "<defs><rect x='500' y='140' width='20' height='20' fill='#ffffff'/></defs>"
       "<blink><rect x='540' y='140' width='20' height='20' fill='#ffffff'/></blink>"
-      "<rect x='580' y='140' width='20' height='20' fill='#ffffff' filter='url(#x)' wobble='3'/>");
+      "<rect x='580' y='140' width='20' height='20' fill='#ffffff' filter='url(#x)' wobble='3'/>"
+      // outlined text: a stroked O with its counter left open
+      "<text x='620' y='250' font-size='60' fill='none' stroke='#ffffff' stroke-width='2'>O</text>");
   const std::optional<Pixmap> pixmap = render(text);
   ASSERT_TRUE(pixmap);
 
@@ -213,6 +215,11 @@ TEST_F(Rasterise, ShapesAndPaintsAsScenesUseThem) {
     EXPECT_PRED3(near, pixmap->pixel(p.x, p.y), p.expected, 2) << p.what << " at " << p.x << "," << p.y
                                                                  << " is " << pixmap->pixel(p.x, p.y);
   }
+  const auto outline = ink_box(*pixmap, {600, 190, 700, 260}, [](PremultipliedRgba p) { return p.a >= 128; });
+  ASSERT_TRUE(outline);
+  EXPECT_NEAR(outline->x0, 620 + 44 * 0.06 - 1, 1.0);  // O's ink from 44/1000 em, less half the stroke
+  EXPECT_NEAR(outline->x1 + 1, 620 + 825 * 0.06 + 1, 1.0);
+  EXPECT_EQ(pixmap->pixel(646, 228), clear) << "the O's counter";
   // Dashes: three pixels on, four off, from the start of the line.
   for (std::uint32_t x = 0; x < 98; ++x) {
     const bool on = x % 7 < 3;
