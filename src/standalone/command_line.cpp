@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <ostream>
+#include <stdexcept>
+#include <vector>
 
 #include "standalone/help_text.h"
 
@@ -37,17 +39,18 @@ CLI::Option* add_option(CLI::App& app, std::string_view long_name, T& target) {
         ->type_name(std::string(option.value_name));
 }
 
-// A decimal in (above, at_most], refusing NaN and infinities, which plain range checks let through.
-CLI::Validator decimal_in(double above, double at_most) {
-    std::string description = "a finite number above " + CLI::detail::to_string(above) + " and at most " +
-                              CLI::detail::to_string(at_most);
+// A decimal in [low, high], or in (low, high] when `low` itself is excluded, refusing NaN and infinities,
+// which plain range checks let through.
+CLI::Validator decimal_in(double low, bool low_included, double high) {
+    const std::string description = "a finite number " +
+                                    std::string(low_included ? "from " : "above ") + CLI::detail::to_string(low) +
+                                    (low_included ? " to " : " and at most ") + CLI::detail::to_string(high);
     return CLI::Validator(
-        [above, at_most, description](std::string& input) -> std::string {
+        [low, low_included, high, description](std::string& input) -> std::string {
             double value = 0.0;
             if (!CLI::detail::lexical_cast(input, value)) return "Value " + input + " is not a number";
-            if (!std::isfinite(value) || !(value > above) || !(value <= at_most)) {
-                return "Value " + input + " is not " + description;
-            }
+            const bool above_low = low_included ? value >= low : value > low;
+            if (!std::isfinite(value) || !above_low || !(value <= high)) return "Value " + input + " is not " + description;
             return {};
         },
         "", "decimal_in");
@@ -84,7 +87,7 @@ ParseResult parse_command_line(int argc, const char* const* argv, std::ostream& 
 
     std::string audio_layout;
     CLI::Option* audio_layout_option = add_option(app, "audio-layout", audio_layout);
-    add_option(app, "sample-rate", result.sample_rate)->check(decimal_in(0.0, MAX_SAMPLE_RATE));
+    add_option(app, "sample-rate", result.sample_rate)->check(decimal_in(MIN_SAMPLE_RATE, true, MAX_SAMPLE_RATE));
     add_option(app, "period-size", result.period_size)->check(whole_number_in(1, MAX_PERIOD_SIZE));
 
     struct TextOption {
@@ -104,7 +107,7 @@ ParseResult parse_command_line(int argc, const char* const* argv, std::ostream& 
     }};
     for (TextOption& text : text_options) text.option = add_option(app, text.name, text.value);
 
-    add_option(app, "dpi-scale", result.dpi_scale)->check(decimal_in(0.0, MAX_DPI_SCALE));
+    add_option(app, "dpi-scale", result.dpi_scale)->check(decimal_in(0.0, false, MAX_DPI_SCALE));
     add_option(app, "tempo", result.tempo);
     add_option(app, "timesig-num", result.timesig_num);
     add_option(app, "timesig-denom", result.timesig_denom);

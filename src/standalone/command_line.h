@@ -93,6 +93,8 @@ inline constexpr std::array<BackendText, 4> BACKEND_TEXTS = {{
 
 // Upper bound of --dpi-scale: beyond it the window would exceed any screen.
 inline constexpr double MAX_DPI_SCALE = 8.0;
+// A device or the dummy backend's clock needs a rate it can count periods in.
+inline constexpr double MIN_SAMPLE_RATE = 1.0;
 inline constexpr double MAX_SAMPLE_RATE = 768000.0;
 inline constexpr std::uint32_t MAX_PERIOD_SIZE = 65536;
 

@@ -133,6 +133,8 @@ TEST(CommandLineParse, LongAndShortFormsReachTheirFields) {
         {{"--audio-layout", ""}, [](const CommandLine& c) { return c.audio_layout == ""; }},
         {{"-r", "44100.5"}, [](const CommandLine& c) { return c.sample_rate == 44100.5; }},
         {{"--sample-rate", "96000"}, [](const CommandLine& c) { return c.sample_rate == 96000.0; }},
+        {{"-r", "1"}, [](const CommandLine& c) { return c.sample_rate == 1.0; }},
+        {{"-r", "768000"}, [](const CommandLine& c) { return c.sample_rate == 768000.0; }},
         {{"-p", "64"}, [](const CommandLine& c) { return c.period_size == 64u; }},
         {{"--period-size", "1"}, [](const CommandLine& c) { return c.period_size == 1u; }},
         {{"--input-device", "hw:1"}, [](const CommandLine& c) { return c.input_device == "hw:1"; }},
@@ -157,14 +159,14 @@ TEST(CommandLineParse, LongAndShortFormsReachTheirFields) {
 
 TEST(CommandLineParse, BadValuesEndWithOneErrorLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--backend", "wasapi"}, {"-b", "JACK"},         {"--backend", ""},
-        {"--dpi-scale", "0"},    {"--dpi-scale", "-1"},  {"--dpi-scale", "nan"},
-        {"--dpi-scale", "inf"},  {"--dpi-scale", "8.01"}, {"--dpi-scale", "big"},
-        {"-r", "0"},             {"-r", "-48000"},       {"-r", "nan"},
-        {"-r", "inf"},           {"-r", "1e9"},          {"-r", "fast"},
-        {"-p", "0"},             {"-p", "-5"},           {"-p", "2.5"},
-        {"-p", "70000"},         {"--tempo", "quick"},   {"--timesig-num", "x"},
-        {"--no-such-option"},    {"stray"},              {"--backend"},
+        {"--backend", "wasapi"}, {"-b", "JACK"}, {"--backend", ""},
+        {"--dpi-scale", "0"}, {"--dpi-scale", "-1"}, {"--dpi-scale", "nan"},
+        {"--dpi-scale", "inf"}, {"--dpi-scale", "8.01"}, {"--dpi-scale", "big"},
+        {"-r", "0"}, {"-r", "0.5"}, {"-r", "-48000"},
+        {"-r", "nan"}, {"-r", "inf"}, {"-r", "1e9"}, {"-r", "fast"},
+        {"-p", "0"}, {"-p", "-5"}, {"-p", "2.5"}, {"-p", "70000"},
+        {"--tempo", "quick"}, {"--timesig-num", "x"},
+        {"--no-such-option"}, {"stray"}, {"--backend"},
     };
     for (const auto& args : cases) {
         const Outcome o = parse(args);
