@@ -68,7 +68,7 @@ const std::string LAYOUT_LISTING =
     "[INFO] 1: Stereo (2 input channels, 2 output channels)\n"
     "[INFO] 2: Mono (1 input channel, 1 output channel)\n";
 
-TEST(Program, BadLayoutListsTheLayoutsAndExitsOneBeforeAnyBackend) {
+TEST(Program, BadLayoutListsTheLayoutsAndExitsOneBeforeAnyBackendWhilePlusOneRuns) {
     const AlsaConfig alsa;
     for (const char* backend : {"jack", "alsa", "auto"}) {
         for (const char* value : {"0", "3", "stereo", ""}) {
@@ -79,6 +79,10 @@ TEST(Program, BadLayoutListsTheLayoutsAndExitsOneBeforeAnyBackend) {
             EXPECT_EQ(run.err(), LAYOUT_LISTING) << backend << " " << value;
         }
     }
+    ProgramRun good({"--backend", "dummy", "--audio-layout", "+1"}, {NO_DISPLAY});
+    EXPECT_TRUE(good.wait_for_err("Running without a window")) << good.err();
+    good.signal(SIGTERM);
+    EXPECT_EQ(good.wait_exit(), 0);
 }
 
 TEST(Program, HelpSucceedsAndABadOptionFailsWithOneLine) {
