@@ -18,45 +18,45 @@ namespace orvella {
 
 // A shaped text: glyph indices with pen positions in font units (y down), and its total advance.
 struct ShapedRun {
-  struct Glyph {
-    std::uint32_t index;
-    double x;
-    double y;
-  };
-  std::vector<Glyph> glyphs;
-  double advance = 0.0;
+    struct Glyph {
+        std::uint32_t index;
+        double x;
+        double y;
+    };
+    std::vector<Glyph> glyphs;
+    double advance = 0.0;
 };
 
 class EmbeddedFace {
- public:
-  // Throws std::runtime_error if FreeType or HarfBuzz refuses the compiled-in font, which the
-  // build's size and signature check rules out short of memory exhaustion.
-  EmbeddedFace();
-  ~EmbeddedFace();
-  EmbeddedFace(const EmbeddedFace&) = delete;
-  EmbeddedFace& operator=(const EmbeddedFace&) = delete;
+  public:
+    // Throws std::runtime_error if FreeType or HarfBuzz refuses the compiled-in font, which the
+    // build's size and signature check rules out short of memory exhaustion.
+    EmbeddedFace();
+    ~EmbeddedFace();
+    EmbeddedFace(const EmbeddedFace&) = delete;
+    EmbeddedFace& operator=(const EmbeddedFace&) = delete;
 
-  double units_per_em() const { return units_per_em_; }
+    double units_per_em() const { return units_per_em_; }
 
-  // Shapes `text` (UTF-8) with the face's kerning and ligature rules. Runs are kept, since the
-  // panel repeats the same captions at every frame.
-  const ShapedRun& shape(std::string_view text);
+    // Shapes `text` (UTF-8) with the face's kerning and ligature rules. Runs are kept, since the
+    // panel repeats the same captions at every frame.
+    const ShapedRun& shape(std::string_view text);
 
-  // The face at `size` user units under the device scale (sx, sy), without hinting, so that glyph
-  // outlines and positions stay true when the panel is stretched. Kept for reuse, with its glyph cache.
-  cairo_scaled_font_t* scaled_font(double size, double sx, double sy);
+    // The face at `size` user units under the device scale (sx, sy), without hinting, so that glyph
+    // outlines and positions stay true when the panel is stretched. Kept for reuse, with its glyph cache.
+    cairo_scaled_font_t* scaled_font(double size, double sx, double sy);
 
- private:
-  struct Handles;
-  Handles* handles_;
-  double units_per_em_ = 1000.0;
-  // Looked up by string_view without building a key string.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  std::unordered_map<std::string, ShapedRun, TextHash, std::equal_to<>> runs_;
-  std::map<std::tuple<double, double, double>, cairo_scaled_font_t*> scaled_fonts_;
+  private:
+    struct Handles;
+    Handles* handles_;
+    double units_per_em_ = 1000.0;
+    // Looked up by string_view without building a key string.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, ShapedRun, TextHash, std::equal_to<>> runs_;
+    std::map<std::tuple<double, double, double>, cairo_scaled_font_t*> scaled_fonts_;
 };
 
 }  // namespace orvella

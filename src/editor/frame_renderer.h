@@ -19,9 +19,9 @@ inline constexpr float SCENE_WIDTH = 800.0f;
 inline constexpr float SCENE_HEIGHT = 418.0f;
 
 struct RendererOptions {
-  // The only face there is: every font family in a scene is set in it. Shared by copies of the options.
-  std::shared_ptr<EmbeddedFace> face;
-  double default_font_size = 12.0;
+    // The only face there is: every font family in a scene is set in it. Shared by copies of the options.
+    std::shared_ptr<EmbeddedFace> face;
+    double default_font_size = 12.0;
 };
 
 // Loads the compiled-in face; no file is read and no system font is consulted.
@@ -37,26 +37,26 @@ std::optional<Pixmap> rasterise(std::string_view text, std::uint32_t width, std:
 // Keeps the last scene text and its pixmap so that an unchanged frame is not rasterised again.
 // [window thread]
 class FrameRenderer {
- public:
-  FrameRenderer();
-  explicit FrameRenderer(RendererOptions options);
+  public:
+    FrameRenderer();
+    explicit FrameRenderer(RendererOptions options);
 
-  // Rasterises `text` at width x height when it differs from the text of the last rasterisation
-  // and caches the result, a failure included. Returns the cached pixmap, or null when the last
-  // text gave none.
-  const Pixmap* render(std::string_view text, std::uint32_t width, std::uint32_t height);
+    // Rasterises `text` at width x height when it differs from the text of the last rasterisation
+    // and caches the result, a failure included. Returns the cached pixmap, or null when the last
+    // text gave none.
+    const Pixmap* render(std::string_view text, std::uint32_t width, std::uint32_t height);
 
-  // Empties the cached text, so that the next render rasterises afresh (after a size change).
-  void forget_text() { cached_svg_.clear(); }
+    // Empties the cached text, so that the next render rasterises afresh (after a size change).
+    void forget_text() { cached_svg_.clear(); }
 
-  const std::string& cached_svg() const { return cached_svg_; }
-  const Pixmap* cached_pixmap() const { return cached_pixmap_ ? &*cached_pixmap_ : nullptr; }
-  RendererOptions& render_options() { return render_options_; }
+    const std::string& cached_svg() const { return cached_svg_; }
+    const Pixmap* cached_pixmap() const { return cached_pixmap_ ? &*cached_pixmap_ : nullptr; }
+    RendererOptions& render_options() { return render_options_; }
 
- private:
-  RendererOptions render_options_;
-  std::string cached_svg_;
-  std::optional<Pixmap> cached_pixmap_;
+  private:
+    RendererOptions render_options_;
+    std::string cached_svg_;
+    std::optional<Pixmap> cached_pixmap_;
 };
 
 }  // namespace orvella

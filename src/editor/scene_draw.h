@@ -2,6 +2,7 @@
 // Draws a parsed scene document with cairo: rect, circle, path and text inside nested groups.
 
 #include <cairo.h>
+
 #include <pugixml.hpp>
 
 #include "editor/embedded_face.h"

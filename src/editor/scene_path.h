@@ -7,11 +7,11 @@
 namespace orvella {
 
 struct PathSegment {
-  enum class Kind { Move, Line, Close };
-  Kind kind;
-  double x;  // absolute end point; for Close the start of the closed subpath
-  double y;
-  friend bool operator==(const PathSegment&, const PathSegment&) = default;
+    enum class Kind { Move, Line, Close };
+    Kind kind;
+    double x;  // absolute end point; for Close the start of the closed subpath
+    double y;
+    friend bool operator==(const PathSegment&, const PathSegment&) = default;
 };
 
 // Reads path data into absolute segments. As SVG prescribes, reading stops at the first error

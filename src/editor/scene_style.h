@@ -2,7 +2,6 @@
 // The inherited painting and text properties of scene elements, set by presentation attributes.
 
 #include <pugixml.hpp>
-
 #include <vector>
 
 #include "editor/scene_values.h"
@@ -15,18 +14,18 @@ enum class TextAnchor { Start, Middle, End };
 
 // SVG's initial values; a child starts from a copy of its parent's.
 struct SceneStyle {
-  Paint fill{false, Rgb{}};
-  double fill_opacity = 1.0;
-  Paint stroke{};
-  double stroke_opacity = 1.0;
-  double stroke_width = 1.0;
-  std::vector<double> dashes;  // empty: solid
-  LineCap line_cap = LineCap::Butt;
-  LineJoin line_join = LineJoin::Miter;
-  double font_size;
-  TextAnchor anchor = TextAnchor::Start;
+    Paint fill{false, Rgb{}};
+    double fill_opacity = 1.0;
+    Paint stroke{};
+    double stroke_opacity = 1.0;
+    double stroke_width = 1.0;
+    std::vector<double> dashes;  // empty: solid
+    LineCap line_cap = LineCap::Butt;
+    LineJoin line_join = LineJoin::Miter;
+    double font_size;
+    TextAnchor anchor = TextAnchor::Start;
 
-  explicit SceneStyle(double default_font_size) : font_size(default_font_size) {}
+    explicit SceneStyle(double default_font_size) : font_size(default_font_size) {}
 };
 
 // Applies the element's own presentation attributes on top of the inherited `style`. Values that
