@@ -20,12 +20,16 @@
 #include "standalone/backends/dummy_backend.h"
 #include "standalone/backends/jack_backend.h"
 #include "standalone/jack_tester.h"
+#include "standalone/test_helpers.h"
 #include "standalone/private_jack.h"
 
 namespace orvella {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
+using test::read_floats;
+using test::write_floats;
 
 constexpr AudioLayout STEREO = AUDIO_LAYOUTS[0];
 constexpr AudioLayout MONO = AUDIO_LAYOUTS[1];
@@ -59,15 +63,6 @@ public:
     std::atomic<std::uint64_t> total_frames{0};
 };
 
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
 
 TEST(DummyBackend, DeliversSilentBlocksAtTheRequestedPaceUntilStopped) {
     GainCallback callback;  // outlives the backend that calls it
@@ -235,18 +230,6 @@ protected:
     void SetUp() override {
         std::filesystem::remove(dir_ / "out.raw");
         std::filesystem::remove(dir_ / "in.raw");
-    }
-
-    static std::vector<float> read_floats(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<float> values(bytes.size() / sizeof(float));
-        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
-        return values;
-    }
-    static void write_floats(const std::filesystem::path& path, const std::vector<float>& values) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 4));
     }
 
     // Runs the backend until the callback has seen `frames` frames.

@@ -7,9 +7,12 @@
 
 #include "standalone/audio_layout.h"
 #include "standalone/command_line.h"
+#include "standalone/test_helpers.h"
 
 namespace orvella {
 namespace {
+
+using test::contains;
 
 struct Outcome {
     ParseResult result;
@@ -29,8 +32,6 @@ Outcome parse(std::vector<std::string> args) {
     outcome.err = err.str();
     return outcome;
 }
-
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 TEST(CommandLineHelp, ShortHelpListsEveryOptionWithoutTheParagraphs) {
     const Outcome o = parse({"-h"});

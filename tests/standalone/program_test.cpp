@@ -17,28 +17,22 @@
 
 #include "standalone/jack_tester.h"
 #include "standalone/program_run.h"
+#include "standalone/test_helpers.h"
 #include "standalone/private_jack.h"
 
 namespace orvella {
 namespace {
 
 using namespace std::chrono_literals;
+using test::contains;
+using test::eventually;
 using test::ProgramRun;
+using test::read_floats;
+using test::write_floats;
 
 const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
 const std::string NO_DISPLAY = "DISPLAY";
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
 
 // A private ALSA configuration: the system's, a default device that does not exist (no sound card), and
 // file-backed devices that need no hardware.
@@ -132,13 +126,6 @@ TEST(Program, AutoWithoutJackOrSoundCardFallsBackToDummyAndStopsCleanly) {
     }
 }
 
-std::vector<float> read_floats(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> values(bytes.size() / sizeof(float));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
-    return values;
-}
 
 TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
     const AlsaConfig alsa;
@@ -153,10 +140,7 @@ TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
             input[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 *
                                                           static_cast<double>(i / k.channels) / 48000.0));
         }
-        {
-            std::ofstream in(alsa.path("in.raw"), std::ios::binary);
-            in.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size() * 4));
-        }
+        write_floats(alsa.path("in.raw"), input);
         std::filesystem::remove(alsa.path("out.raw"));
         ProgramRun run({"--backend", "alsa", "-l", k.layout, "--input-device", "test_in", "--output-device",
                         "test_out", "-p", "480"},

@@ -15,6 +15,7 @@
 
 #include "standalone/jack_tester.h"
 #include "standalone/program_run.h"
+#include "standalone/test_helpers.h"
 #include "standalone/private_jack.h"
 #include "support/xvfb_server.h"
 
@@ -22,19 +23,11 @@ namespace orvella {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
 using test::ProgramRun;
 
 const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
 
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
 
 // What a window manager would see of the display: top-level windows by title, their size, and the
 // close request it sends.
