@@ -10,13 +10,15 @@
 namespace orvella {
 namespace {
 
-std::unique_ptr<AudioBackend> open_jack(const CommandLine& options, const AudioLayout& layout, StopSignal& stop) {
+std::unique_ptr<AudioBackend> open_jack(const CommandLine& options, const AudioLayout& layout,
+                                        StopSignal& stop) {
     JackConnections connections{options.connect_jack_inputs, options.connect_jack_midi_input,
                                 options.connect_jack_midi_output};
     return std::make_unique<JackBackend>(PROGRAM_NAME, layout, std::move(connections), stop);
 }
 
-std::unique_ptr<AudioBackend> open_alsa(const CommandLine& options, const AudioLayout& layout, StopSignal& stop) {
+std::unique_ptr<AudioBackend> open_alsa(const CommandLine& options, const AudioLayout& layout,
+                                        StopSignal& stop) {
     const AlsaSettings settings{options.input_device, options.output_device, options.sample_rate,
                                 options.period_size};
     auto backend = std::make_unique<AlsaBackend>(layout, settings, stop);
@@ -32,7 +34,8 @@ std::unique_ptr<AudioBackend> open_dummy(const CommandLine& options, const Audio
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const AudioLayout& layout, StopSignal& stop) {
+std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const AudioLayout& layout,
+                                           StopSignal& stop) {
     if (options.backend == "dummy") return open_dummy(options, layout);
     if (options.backend == "jack") {
         try {
@@ -62,8 +65,9 @@ std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const Aud
         return backend;
     } catch (const std::exception& e) {
         log_error(
-            std::string("Could not initialize either the JACK or the ALSA backends, falling back to the dummy audio "
-                        "backend: ") +
+            std::string(
+                "Could not initialize either the JACK or the ALSA backends, falling back to the dummy audio "
+                "backend: ") +
             e.what());
         log_error("Falling back to the dummy audio backend, audio and MIDI will not work");
     }

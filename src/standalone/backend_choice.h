@@ -13,6 +13,7 @@ namespace orvella {
 // "jack", "alsa" or "dummy" open that backend; "auto" tries JACK, then ALSA, then falls back to the dummy
 // backend, which always opens. Null (after an error line) when an explicitly chosen backend fails.
 // [main thread]
-std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const AudioLayout& layout, StopSignal& stop);
+std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const AudioLayout& layout,
+                                           StopSignal& stop);
 
 }  // namespace orvella

@@ -1,7 +1,6 @@
 #include "standalone/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
@@ -13,7 +12,7 @@ namespace orvella {
 namespace {
 
 class HelpFormatter final : public CLI::FormatterBase {
-public:
+  public:
     std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode mode) const override {
         return help_text(mode == CLI::AppFormatMode::All);
     }
@@ -42,22 +41,24 @@ CLI::Option* add_option(CLI::App& app, std::string_view long_name, T& target) {
 // A decimal in [low, high], or in (low, high] when `low` itself is excluded, refusing NaN and infinities,
 // which plain range checks let through.
 CLI::Validator decimal_in(double low, bool low_included, double high) {
-    const std::string description = "a finite number " +
-                                    std::string(low_included ? "from " : "above ") + CLI::detail::to_string(low) +
-                                    (low_included ? " to " : " and at most ") + CLI::detail::to_string(high);
+    const std::string description = "a finite number " + std::string(low_included ? "from " : "above ") +
+                                    CLI::detail::to_string(low) + (low_included ? " to " : " and at most ") +
+                                    CLI::detail::to_string(high);
     return CLI::Validator(
         [low, low_included, high, description](std::string& input) -> std::string {
             double value = 0.0;
             if (!CLI::detail::lexical_cast(input, value)) return "Value " + input + " is not a number";
             const bool above_low = low_included ? value >= low : value > low;
-            if (!std::isfinite(value) || !above_low || !(value <= high)) return "Value " + input + " is not " + description;
+            if (!std::isfinite(value) || !above_low || !(value <= high))
+                return "Value " + input + " is not " + description;
             return {};
         },
         "", "decimal_in");
 }
 
 CLI::Validator whole_number_in(std::uint64_t min, std::uint64_t max) {
-    const std::string description = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    const std::string description =
+        "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     return CLI::Validator(
         [min, max, description](std::string& input) -> std::string {
             std::uint64_t value = 0;
@@ -79,7 +80,8 @@ ParseResult parse_command_line(int argc, const char* const* argv, std::ostream& 
     app.set_help_flag("-h", SHORT_HELP_FLAG_TEXT);
     app.set_help_all_flag("--help", LONG_HELP_FLAG_TEXT);
     // One line per error, without the parser's extra hint line.
-    app.failure_message([](const CLI::App*, const CLI::Error& e) { return std::string("error: ") + e.what() + "\n"; });
+    app.failure_message(
+        [](const CLI::App*, const CLI::Error& e) { return std::string("error: ") + e.what() + "\n"; });
 
     std::vector<std::string> backend_values;
     for (const BackendText& value : BACKEND_TEXTS) backend_values.emplace_back(value.value);
@@ -87,7 +89,8 @@ ParseResult parse_command_line(int argc, const char* const* argv, std::ostream& 
 
     std::string audio_layout;
     CLI::Option* audio_layout_option = add_option(app, "audio-layout", audio_layout);
-    add_option(app, "sample-rate", result.sample_rate)->check(decimal_in(MIN_SAMPLE_RATE, true, MAX_SAMPLE_RATE));
+    add_option(app, "sample-rate", result.sample_rate)
+        ->check(decimal_in(MIN_SAMPLE_RATE, true, MAX_SAMPLE_RATE));
     add_option(app, "period-size", result.period_size)->check(whole_number_in(1, MAX_PERIOD_SIZE));
 
     struct TextOption {

@@ -48,32 +48,39 @@ inline constexpr std::string_view IGNORED_BY_JACK = "This setting is ignored whe
 
 inline constexpr std::array<OptionText, 15> OPTION_TEXTS = {{
     {"backend", 'b', "BACKEND", "auto", "The audio and MIDI backend to use",
-     "The 'auto' option will try all backends in order, and falls back to the dummy backend with no audio input or "
+     "The 'auto' option will try all backends in order, and falls back to the dummy backend with no audio "
+     "input or "
      "output if the other backends are not available."},
     {"audio-layout", 'l', "AUDIO_LAYOUT", "", "The audio layout to use. Defaults to the first layout",
      "Specifying an empty argument or other invalid value will list all available audio layouts."},
     {"sample-rate", 'r', "SAMPLE_RATE", "48000", "The audio backend's sample rate", IGNORED_BY_JACK},
     {"period-size", 'p', "PERIOD_SIZE", "512", "The audio backend's period size", IGNORED_BY_JACK},
     {"input-device", 0, "INPUT_DEVICE", "",
-     "The input device for the ALSA, CoreAudio, and WASAPI backends. No input will be connected if this is not "
+     "The input device for the ALSA, CoreAudio, and WASAPI backends. No input will be connected if this is "
+     "not "
      "specified",
      "Specifying an empty string or other invalid value will list all available input devices."},
-    {"output-device", 0, "OUTPUT_DEVICE", "", "The output device for the ALSA, CoreAudio, and WASAPI backends",
+    {"output-device", 0, "OUTPUT_DEVICE", "",
+     "The output device for the ALSA, CoreAudio, and WASAPI backends",
      "Specifying an empty string or other invalid value will list all available output devices."},
     {"midi-input", 0, "MIDI_INPUT", "", "The input MIDI device for the ALSA, CoreAudio, and WASAPI backends",
      "Specifying an empty string or other invalid value will list all available MIDI inputs."},
-    {"midi-output", 0, "MIDI_OUTPUT", "", "The output output device for the ALSA, CoreAudio, and WASAPI backends",
+    {"midi-output", 0, "MIDI_OUTPUT", "",
+     "The output output device for the ALSA, CoreAudio, and WASAPI backends",
      "Specifying an empty string or other invalid value will list all available MIDI output."},
     {"connect-jack-inputs", 0, "CONNECT_JACK_INPUTS", "",
-     "If set to a port name ('foo:bar_1'), then all all inputs will be connected to that port. If the option is set "
-     "to a comma separated list of port names ('foo:bar_1,foo:bar_2') then the input ports will be connected in that "
+     "If set to a port name ('foo:bar_1'), then all all inputs will be connected to that port. If the option "
+     "is set "
+     "to a comma separated list of port names ('foo:bar_1,foo:bar_2') then the input ports will be connected "
+     "in that "
      "order. No inputs will be connected if the port option is not set",
      JACK_ONLY},
     {"connect-jack-midi-input", 0, "CONNECT_JACK_MIDI_INPUT", "",
      "If set, then the plugin's MIDI input port will be connected to this JACK MIDI output port", JACK_ONLY},
     {"connect-jack-midi-output", 0, "CONNECT_JACK_MIDI_OUTPUT", "",
      "If set, then the plugin's MIDI output port will be connected to this JACK MIDI input port", JACK_ONLY},
-    {"dpi-scale", 0, "DPI_SCALE", "1.0", "The editor's DPI scaling factor", "This option is ignored on macOS."},
+    {"dpi-scale", 0, "DPI_SCALE", "1.0", "The editor's DPI scaling factor",
+     "This option is ignored on macOS."},
     {"tempo", 0, "TEMPO", "120", "The transport's tempo", ""},
     {"timesig-num", 0, "TIMESIG_NUM", "4", "The time signature's numerator", ""},
     {"timesig-denom", 0, "TIMESIG_DENOM", "4", "The time signature's denominator", ""},

@@ -16,10 +16,13 @@ namespace {
 using EditorGuiContext = QueuedGuiContext<EqParams::COUNT>;
 
 class WindowSession final : public EditorSession {
-public:
-    WindowSession(std::unique_ptr<PanelEditor> editor, std::shared_ptr<EditorGuiContext> gui, EditorHandle handle,
-                  StopSignal& stop)
-        : editor_(std::move(editor)), gui_(std::move(gui)), handle_(std::move(handle)), stop_(stop),
+  public:
+    WindowSession(std::unique_ptr<PanelEditor> editor, std::shared_ptr<EditorGuiContext> gui,
+                  EditorHandle handle, StopSignal& stop)
+        : editor_(std::move(editor)),
+          gui_(std::move(gui)),
+          handle_(std::move(handle)),
+          stop_(stop),
           wake_(handle_.shell()->wake_signal()) {
         // A stop from anywhere (a signal handler included) closes the window, which ends `run`.
         stop_.forward_to(&close_window, wake_.get());
@@ -52,7 +55,7 @@ public:
         }
     }
 
-private:
+  private:
     static void close_window(void* wake) noexcept { static_cast<WakeSignal*>(wake)->request_close(); }
 
     std::unique_ptr<PanelEditor> editor_;

@@ -11,7 +11,7 @@
 namespace orvella {
 
 class EditorSession {
-public:
+  public:
     // Opens the window titled "ORVELLA" at the editor's size times `scale`; the editor's parameter changes go
     // into `gestures`. A stop request closes the window. Null, with the reason in `why`, when no window can
     // be opened (no display, for one). [main thread]

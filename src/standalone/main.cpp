@@ -1,3 +1,5 @@
 #include "standalone/standalone_host.h"
 
-int main(int argc, char** argv) { return orvella::run_standalone(argc, argv); }
+int main(int argc, char** argv) {
+    return orvella::run_standalone(argc, argv);
+}

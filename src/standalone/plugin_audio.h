@@ -11,7 +11,7 @@
 namespace orvella {
 
 class PluginAudio final : public AudioCallback {
-public:
+  public:
     PluginAudio(EqPlugin& plugin, GestureQueue& gestures) : plugin_(plugin), gestures_(gestures) {}
 
     // Initialise, then reset, at the stream's rate. [main thread, before the backend starts]
@@ -21,7 +21,7 @@ public:
     void stream_changed(double sample_rate, std::uint32_t max_frames) override;
     void process(float* const* channels, std::uint32_t channel_count, std::uint32_t frames) override;
 
-private:
+  private:
     void apply_gestures();
 
     EqPlugin& plugin_;

@@ -52,10 +52,14 @@ int run_standalone(int argc, const char* const* argv) {
     try {
         backend->start(audio);
     } catch (const std::exception& e) {
-        log_error(std::string("Could not start the ") + std::string(backend->name()) + " backend: " + e.what());
+        log_error(std::string("Could not start the ") + std::string(backend->name()) +
+                  " backend: " + e.what());
         return 1;
     }
-    if (editor) editor->run(); else run_headless(stop);
+    if (editor)
+        editor->run();
+    else
+        run_headless(stop);
     backend->stop();
 
     if (const std::optional<std::string> failure = backend->failure()) {

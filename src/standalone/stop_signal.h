@@ -7,7 +7,7 @@
 namespace orvella {
 
 class StopSignal {
-public:
+  public:
     StopSignal();
     ~StopSignal();
     StopSignal(const StopSignal&) = delete;
@@ -26,7 +26,7 @@ public:
     using Forward = void (*)(void* context) noexcept;
     void forward_to(Forward forward, void* context) noexcept;
 
-private:
+  private:
     int fd_ = -1;
     std::atomic<bool> requested_{false};
     std::atomic<void*> forward_context_{nullptr};

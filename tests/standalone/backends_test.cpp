@@ -20,8 +20,8 @@
 #include "standalone/backends/dummy_backend.h"
 #include "standalone/backends/jack_backend.h"
 #include "standalone/jack_tester.h"
-#include "standalone/test_helpers.h"
 #include "standalone/private_jack.h"
+#include "standalone/test_helpers.h"
 
 namespace orvella {
 namespace {
@@ -36,7 +36,7 @@ constexpr AudioLayout MONO = AUDIO_LAYOUTS[1];
 
 // Halves channel 0 and negates half of channel 1, so that each output shows which input it came from.
 class GainCallback final : public AudioCallback {
-public:
+  public:
     void stream_changed(double sample_rate, std::uint32_t max_frames) override {
         changed_rate.store(sample_rate);
         changed_max_frames.store(max_frames);
@@ -63,9 +63,8 @@ public:
     std::atomic<std::uint64_t> total_frames{0};
 };
 
-
 TEST(DummyBackend, DeliversSilentBlocksAtTheRequestedPaceUntilStopped) {
-    GainCallback callback;  // outlives the backend that calls it
+    GainCallback callback;                  // outlives the backend that calls it
     DummyBackend backend(2, 48000.0, 480);  // 10 ms periods
     EXPECT_EQ(backend.sample_rate(), 48000.0);
     EXPECT_EQ(backend.period_size(), 480u);
@@ -112,7 +111,8 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
     // One name on the command line feeds every input; outputs go to the physical playback ports.
     // Other clients see a new connection once the server has passed it on.
     const auto connected = [c](const std::string& port, const char* other) {
-        return eventually([&] { return jack_port_connected_to(jack_port_by_name(c, port.c_str()), other) != 0; });
+        return eventually(
+            [&] { return jack_port_connected_to(jack_port_by_name(c, port.c_str()), other) != 0; });
     };
     for (const std::string& input : inputs) EXPECT_TRUE(connected(input, "tester:out")) << input;
     EXPECT_TRUE(connected(outputs[0], "system:playback_1"));
@@ -138,8 +138,9 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
     StopSignal stop;
     {
         GainCallback callback;
-        JackBackend backend("ORVELLA", MONO, {"tester:out,system:capture_1", std::nullopt, std::nullopt}, stop);
-            backend.start(callback);
+        JackBackend backend("ORVELLA", MONO, {"tester:out,system:capture_1", std::nullopt, std::nullopt},
+                            stop);
+        backend.start(callback);
         jack_port_t* out = jack_port_by_name(tester.client(), "ORVELLA:output_1");
         jack_port_t* in = jack_port_by_name(tester.client(), "ORVELLA:input_1");
         EXPECT_TRUE(eventually([&] { return jack_port_connected_to(out, "system:playback_1") != 0; }));
@@ -151,7 +152,8 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
     }
     StopSignal stop_two;
     GainCallback callback;
-    JackBackend backend("ORVELLA", STEREO, {"system:capture_2,tester:out", std::nullopt, std::nullopt}, stop_two);
+    JackBackend backend("ORVELLA", STEREO, {"system:capture_2,tester:out", std::nullopt, std::nullopt},
+                        stop_two);
     backend.start(callback);
     jack_port_t* in_1 = jack_port_by_name(tester.client(), "ORVELLA:input_1");
     jack_port_t* in_2 = jack_port_by_name(tester.client(), "ORVELLA:input_2");
@@ -205,7 +207,7 @@ TEST(JackBackend, WithoutAServerOpeningFailsWithAReason) {
 // ALSA devices made of the file and null plugins. The null device has no clock, so the stream runs as fast
 // as the machine allows; tests stop it once enough has passed through.
 class AlsaBackendTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = std::filesystem::temp_directory_path() / ("orvella-alsa-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);

@@ -1,3 +1,5 @@
+#include "standalone/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "standalone/audio_layout.h"
-#include "standalone/command_line.h"
 #include "standalone/test_helpers.h"
 
 namespace orvella {
@@ -46,7 +47,8 @@ TEST(CommandLineHelp, ShortHelpListsEveryOptionWithoutTheParagraphs) {
         EXPECT_TRUE(contains(o.out, heading)) << heading;
         EXPECT_TRUE(contains(o.out, option.help)) << option.long_name;
         if (!option.default_text.empty()) {
-            EXPECT_TRUE(contains(o.out, std::string(option.help) + " [default: " + std::string(option.default_text)))
+            EXPECT_TRUE(
+                contains(o.out, std::string(option.help) + " [default: " + std::string(option.default_text)))
                 << option.long_name;
         }
         if (!option.long_help.empty()) {
@@ -64,14 +66,16 @@ TEST(CommandLineHelp, LongHelpAddsTheParagraphsAndTheBackendValues) {
     // Word for word, as users read them.
     const std::vector<std::string> expected = {
         "The audio and MIDI backend to use",
-        "The 'auto' option will try all backends in order, and falls back to the dummy backend with no audio input "
+        "The 'auto' option will try all backends in order, and falls back to the dummy backend with no audio "
+        "input "
         "or output if the other backends are not available.",
         "The audio layout to use. Defaults to the first layout",
         "Specifying an empty argument or other invalid value will list all available audio layouts.",
         "The audio backend's sample rate",
         "The audio backend's period size",
         "This setting is ignored when using the JACK backend.",
-        "The input device for the ALSA, CoreAudio, and WASAPI backends. No input will be connected if this is not "
+        "The input device for the ALSA, CoreAudio, and WASAPI backends. No input will be connected if this "
+        "is not "
         "specified",
         "Specifying an empty string or other invalid value will list all available input devices.",
         "The output device for the ALSA, CoreAudio, and WASAPI backends",
@@ -80,8 +84,10 @@ TEST(CommandLineHelp, LongHelpAddsTheParagraphsAndTheBackendValues) {
         "Specifying an empty string or other invalid value will list all available MIDI inputs.",
         "The output output device for the ALSA, CoreAudio, and WASAPI backends",
         "Specifying an empty string or other invalid value will list all available MIDI output.",
-        "If set to a port name ('foo:bar_1'), then all all inputs will be connected to that port. If the option is "
-        "set to a comma separated list of port names ('foo:bar_1,foo:bar_2') then the input ports will be connected "
+        "If set to a port name ('foo:bar_1'), then all all inputs will be connected to that port. If the "
+        "option is "
+        "set to a comma separated list of port names ('foo:bar_1,foo:bar_2') then the input ports will be "
+        "connected "
         "in that order. No inputs will be connected if the port option is not set",
         "If set, then the plugin's MIDI input port will be connected to this JACK MIDI output port",
         "If set, then the plugin's MIDI output port will be connected to this JACK MIDI input port",
@@ -101,8 +107,10 @@ TEST(CommandLineHelp, LongHelpAddsTheParagraphsAndTheBackendValues) {
     };
     for (const std::string& text : expected) EXPECT_TRUE(contains(o.out, text)) << text;
     // Each paragraph follows its own option's help after a blank line.
-    EXPECT_TRUE(contains(o.out, "The editor's DPI scaling factor\n\n          This option is ignored on macOS.\n"));
-    EXPECT_TRUE(contains(o.out, "connected to this JACK MIDI input port\n\n          This option is only used"));
+    EXPECT_TRUE(
+        contains(o.out, "The editor's DPI scaling factor\n\n          This option is ignored on macOS.\n"));
+    EXPECT_TRUE(
+        contains(o.out, "connected to this JACK MIDI input port\n\n          This option is only used"));
 }
 
 TEST(CommandLineParse, DefaultsWithoutArguments) {
@@ -113,8 +121,8 @@ TEST(CommandLineParse, DefaultsWithoutArguments) {
     EXPECT_FALSE(c.audio_layout.has_value());
     EXPECT_EQ(c.sample_rate, 48000.0);
     EXPECT_EQ(c.period_size, 512u);
-    EXPECT_FALSE(c.input_device || c.output_device || c.midi_input || c.midi_output || c.connect_jack_inputs ||
-                 c.connect_jack_midi_input || c.connect_jack_midi_output);
+    EXPECT_FALSE(c.input_device || c.output_device || c.midi_input || c.midi_output ||
+                 c.connect_jack_inputs || c.connect_jack_midi_input || c.connect_jack_midi_output);
     EXPECT_EQ(c.dpi_scale, 1.0);
     EXPECT_EQ(c.tempo, 120.0);
     EXPECT_EQ(c.timesig_num, 4u);
@@ -142,9 +150,12 @@ TEST(CommandLineParse, LongAndShortFormsReachTheirFields) {
         {{"--output-device", ""}, [](const CommandLine& c) { return c.output_device == ""; }},
         {{"--midi-input", "a"}, [](const CommandLine& c) { return c.midi_input == "a"; }},
         {{"--midi-output", "b"}, [](const CommandLine& c) { return c.midi_output == "b"; }},
-        {{"--connect-jack-inputs", "x:1,x:2"}, [](const CommandLine& c) { return c.connect_jack_inputs == "x:1,x:2"; }},
-        {{"--connect-jack-midi-input", "m:o"}, [](const CommandLine& c) { return c.connect_jack_midi_input == "m:o"; }},
-        {{"--connect-jack-midi-output", "m:i"}, [](const CommandLine& c) { return c.connect_jack_midi_output == "m:i"; }},
+        {{"--connect-jack-inputs", "x:1,x:2"},
+         [](const CommandLine& c) { return c.connect_jack_inputs == "x:1,x:2"; }},
+        {{"--connect-jack-midi-input", "m:o"},
+         [](const CommandLine& c) { return c.connect_jack_midi_input == "m:o"; }},
+        {{"--connect-jack-midi-output", "m:i"},
+         [](const CommandLine& c) { return c.connect_jack_midi_output == "m:i"; }},
         {{"--dpi-scale", "2"}, [](const CommandLine& c) { return c.dpi_scale == 2.0; }},
         {{"--dpi-scale", "8"}, [](const CommandLine& c) { return c.dpi_scale == 8.0; }},
         {{"--tempo", "92.5"}, [](const CommandLine& c) { return c.tempo == 92.5; }},
@@ -160,14 +171,31 @@ TEST(CommandLineParse, LongAndShortFormsReachTheirFields) {
 
 TEST(CommandLineParse, BadValuesEndWithOneErrorLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--backend", "wasapi"}, {"-b", "JACK"}, {"--backend", ""},
-        {"--dpi-scale", "0"}, {"--dpi-scale", "-1"}, {"--dpi-scale", "nan"},
-        {"--dpi-scale", "inf"}, {"--dpi-scale", "8.01"}, {"--dpi-scale", "big"},
-        {"-r", "0"}, {"-r", "0.5"}, {"-r", "-48000"},
-        {"-r", "nan"}, {"-r", "inf"}, {"-r", "1e9"}, {"-r", "fast"},
-        {"-p", "0"}, {"-p", "-5"}, {"-p", "2.5"}, {"-p", "70000"},
-        {"--tempo", "quick"}, {"--timesig-num", "x"},
-        {"--no-such-option"}, {"stray"}, {"--backend"},
+        {"--backend", "wasapi"},
+        {"-b", "JACK"},
+        {"--backend", ""},
+        {"--dpi-scale", "0"},
+        {"--dpi-scale", "-1"},
+        {"--dpi-scale", "nan"},
+        {"--dpi-scale", "inf"},
+        {"--dpi-scale", "8.01"},
+        {"--dpi-scale", "big"},
+        {"-r", "0"},
+        {"-r", "0.5"},
+        {"-r", "-48000"},
+        {"-r", "nan"},
+        {"-r", "inf"},
+        {"-r", "1e9"},
+        {"-r", "fast"},
+        {"-p", "0"},
+        {"-p", "-5"},
+        {"-p", "2.5"},
+        {"-p", "70000"},
+        {"--tempo", "quick"},
+        {"--timesig-num", "x"},
+        {"--no-such-option"},
+        {"stray"},
+        {"--backend"},
     };
     for (const auto& args : cases) {
         const Outcome o = parse(args);
@@ -181,8 +209,8 @@ TEST(CommandLineParse, BadValuesEndWithOneErrorLine) {
 
 TEST(AudioLayoutChoice, WholeNumbersOneAndTwoSelectAndEverythingElseFails) {
     EXPECT_EQ(choose_audio_layout(std::nullopt)->name, "Stereo");
-    const std::vector<std::pair<std::string, std::string>> good = {{"1", "Stereo"}, {"+1", "Stereo"},
-                                                                   {"2", "Mono"},   {"+2", "Mono"}};
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"1", "Stereo"}, {"+1", "Stereo"}, {"2", "Mono"}, {"+2", "Mono"}};
     for (const auto& [value, name] : good) {
         const auto layout = choose_audio_layout(value);
         ASSERT_TRUE(layout.has_value()) << value;
@@ -196,9 +224,9 @@ TEST(AudioLayoutChoice, WholeNumbersOneAndTwoSelectAndEverythingElseFails) {
 }
 
 TEST(AudioLayoutChoice, ListingNamesBothLayoutsWithChannelWords) {
-    const std::vector<std::string> expected = {"The available audio layouts are:",
-                                               "1: Stereo (2 input channels, 2 output channels)",
-                                               "2: Mono (1 input channel, 1 output channel)"};
+    const std::vector<std::string> expected = {
+        "The available audio layouts are:", "1: Stereo (2 input channels, 2 output channels)",
+        "2: Mono (1 input channel, 1 output channel)"};
     EXPECT_EQ(audio_layout_listing(), expected);
 }
 

@@ -17,7 +17,7 @@
 namespace orvella::test {
 
 class JackTester {
-public:
+  public:
     static constexpr std::size_t CAPACITY = 1 << 16;
 
     JackTester() {
@@ -55,7 +55,7 @@ public:
     std::size_t recorded() const { return count_.load(); }
     const std::vector<float>& channel(int c) const { return recorded_[c]; }
 
-private:
+  private:
     static int process(jack_nframes_t frames, void* self) {
         auto& t = *static_cast<JackTester*>(self);
         auto* out = static_cast<float*>(jack_port_get_buffer(t.out_, frames));
@@ -94,7 +94,8 @@ inline double rms(const std::vector<float>& samples, std::size_t from, std::size
 // leave it alone.
 inline double peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
     double largest = 0.0;
-    for (std::size_t i = from; i < to; ++i) largest = std::max(largest, std::abs(static_cast<double>(samples[i])));
+    for (std::size_t i = from; i < to; ++i)
+        largest = std::max(largest, std::abs(static_cast<double>(samples[i])));
     return largest;
 }
 

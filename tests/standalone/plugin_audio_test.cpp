@@ -1,3 +1,5 @@
+#include "standalone/plugin_audio.h"
+
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -9,7 +11,6 @@
 #include "framework/gesture_queue.h"
 #include "plugin/eq_plugin.h"
 #include "standalone/backends/dummy_backend.h"
-#include "standalone/plugin_audio.h"
 
 namespace orvella {
 namespace {
@@ -86,7 +87,8 @@ TEST(PluginAudio, GesturesFromTheEditorThreadReachTheAudioThread) {
         gui.end_set_parameter(VOLUME);
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while ((!gui.retry_pending() || params.volume.normalised() != 1.0f) && std::chrono::steady_clock::now() < deadline) {
+    while ((!gui.retry_pending() || params.volume.normalised() != 1.0f) &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
     backend.stop();

@@ -15,7 +15,7 @@
 namespace orvella::test {
 
 class PrivateJack {
-public:
+  public:
     PrivateJack(int sample_rate, int period, const std::string& tag) : server_(sample_rate, period, tag) {}
     ~PrivateJack() {
         const pid_t pid = server_.pid();
@@ -25,7 +25,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid) {
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -34,7 +35,7 @@ public:
     PrivateJack(const PrivateJack&) = delete;
     PrivateJack& operator=(const PrivateJack&) = delete;
 
-private:
+  private:
     JackServer server_;
 };
 

@@ -18,7 +18,7 @@
 namespace orvella::test {
 
 class ProgramRun {
-public:
+  public:
     // `env` entries are "NAME=value"; a value-less "NAME" removes the variable.
     ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
         static int counter = 0;
@@ -29,9 +29,14 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             for (const std::string& e : env) {
-                if (e.find('=') == std::string::npos) unsetenv(e.c_str()); else putenv(const_cast<char*>(e.c_str()));
+                if (e.find('=') == std::string::npos)
+                    unsetenv(e.c_str());
+                else
+                    putenv(const_cast<char*>(e.c_str()));
             }
-            if (!std::freopen(out_path_.c_str(), "w", stdout) || !std::freopen(err_path_.c_str(), "w", stderr)) _exit(126);
+            if (!std::freopen(out_path_.c_str(), "w", stdout) ||
+                !std::freopen(err_path_.c_str(), "w", stderr))
+                _exit(126);
             for (int fd = 3; fd < 1024; ++fd) close(fd);
             std::vector<char*> argv{const_cast<char*>(ORVELLA_PROGRAM)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -69,13 +74,12 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    bool running() {
-        return wait_exit(std::chrono::milliseconds(0)) == -2;
-    }
+    bool running() { return wait_exit(std::chrono::milliseconds(0)) == -2; }
 
     std::string out() const { return read(out_path_); }
     std::string err() const { return read(err_path_); }
-    // Waits until standard error contains `text`; false after `limit` or once the program has ended without it.
+    // Waits until standard error contains `text`; false after `limit` or once the program has ended without
+    // it.
     bool wait_for_err(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -86,7 +90,7 @@ public:
         return false;
     }
 
-private:
+  private:
     static std::string read(const std::string& path) {
         std::ifstream in(path);
         std::stringstream text;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "standalone/jack_tester.h"
+#include "standalone/private_jack.h"
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
-#include "standalone/private_jack.h"
 
 namespace orvella {
 namespace {
@@ -33,11 +33,10 @@ using test::write_floats;
 const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
 const std::string NO_DISPLAY = "DISPLAY";
 
-
 // A private ALSA configuration: the system's, a default device that does not exist (no sound card), and
 // file-backed devices that need no hardware.
 class AlsaConfig {
-public:
+  public:
     AlsaConfig() {
         dir_ = std::filesystem::temp_directory_path() / ("orvella-program-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
@@ -53,7 +52,7 @@ public:
     std::string env() const { return "ALSA_CONFIG_PATH=" + (dir_ / "asound.conf").string(); }
     std::filesystem::path path(const char* name) const { return dir_ / name; }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
@@ -66,8 +65,9 @@ TEST(Program, BadLayoutListsTheLayoutsAndExitsOneBeforeAnyBackendWhilePlusOneRun
     const AlsaConfig alsa;
     for (const char* backend : {"jack", "alsa", "auto"}) {
         for (const char* value : {"0", "3", "stereo", ""}) {
-            ProgramRun run({"--backend", backend, "--audio-layout", value, "--output-device", "no_such_device"},
-                           {NO_JACK, alsa.env(), NO_DISPLAY});
+            ProgramRun run(
+                {"--backend", backend, "--audio-layout", value, "--output-device", "no_such_device"},
+                {NO_JACK, alsa.env(), NO_DISPLAY});
             EXPECT_EQ(run.wait_exit(), 1) << backend << " " << value;
             // Nothing but the listing: no backend was tried.
             EXPECT_EQ(run.err(), LAYOUT_LISTING) << backend << " " << value;
@@ -93,7 +93,8 @@ TEST(Program, AlsaWithAnEmptyOrUnknownDeviceListsTheDevicesAndFails) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--output-device", ""}, "the output device name is empty"},
         {{"--output-device", "nowhere"}, "could not open the output device 'nowhere': "},
-        {{"--output-device", "test_out", "--input-device", "nowhere"}, "could not open the input device 'nowhere': "},
+        {{"--output-device", "test_out", "--input-device", "nowhere"},
+         "could not open the input device 'nowhere': "},
     };
     for (const auto& [args, reason] : cases) {
         std::vector<std::string> all = {"--backend", "alsa"};
@@ -115,17 +116,19 @@ TEST(Program, AutoWithoutJackOrSoundCardFallsBackToDummyAndStopsCleanly) {
         ProgramRun run({}, {NO_JACK, alsa.env(), NO_DISPLAY});
         ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
         const std::string err = run.err();
-        EXPECT_TRUE(contains(err, "[ERROR] Could not initialize either the JACK or the ALSA backends, falling back to "
-                                  "the dummy audio backend: could not open the output device 'default': "))
+        EXPECT_TRUE(
+            contains(err,
+                     "[ERROR] Could not initialize either the JACK or the ALSA backends, falling back to "
+                     "the dummy audio backend: could not open the output device 'default': "))
             << err;
-        EXPECT_TRUE(contains(err, "[ERROR] Falling back to the dummy audio backend, audio and MIDI will not work\n"));
+        EXPECT_TRUE(
+            contains(err, "[ERROR] Falling back to the dummy audio backend, audio and MIDI will not work\n"));
         EXPECT_TRUE(contains(err, "[ERROR] The editor window cannot open: ")) << err;
         EXPECT_FALSE(contains(err, "available output devices")) << err;
         run.signal(signal);
         EXPECT_EQ(run.wait_exit(), 0) << err;
     }
 }
-
 
 TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
     const AlsaConfig alsa;
@@ -148,7 +151,8 @@ TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
         // The null device has no clock: the program runs as fast as it can, so stop it once enough is out.
         ASSERT_TRUE(eventually([&] {
             return std::filesystem::exists(alsa.path("out.raw")) &&
-                   std::filesystem::file_size(alsa.path("out.raw")) >= (input.size() + 2 * 480 * k.channels) * 4;
+                   std::filesystem::file_size(alsa.path("out.raw")) >=
+                       (input.size() + 2 * 480 * k.channels) * 4;
         })) << run.err();
         run.signal(SIGTERM);
         EXPECT_EQ(run.wait_exit(), 0) << run.err();
@@ -166,13 +170,16 @@ TEST(Program, AlsaPlaysTheProcessedInputIntoAFile) {
     }
 }
 
-bool port_exists(jack_client_t* client, const char* name) { return jack_port_by_name(client, name) != nullptr; }
+bool port_exists(jack_client_t* client, const char* name) {
+    return jack_port_by_name(client, name) != nullptr;
+}
 
 TEST(Program, JackCarriesAToneThroughThePluginPorts) {
     test::PrivateJack server(48000, 256, "program");
     test::JackTester tester;
-    ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out", "--connect-jack-midi-input", "x:y"},
-                   {NO_DISPLAY});
+    ProgramRun run(
+        {"--backend", "jack", "--connect-jack-inputs", "tester:out", "--connect-jack-midi-input", "x:y"},
+        {NO_DISPLAY});
     ASSERT_TRUE(eventually([&] { return port_exists(tester.client(), "ORVELLA:output_2"); })) << run.err();
     ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
     // The program connects its inputs once its audio runs, which is after the window has opened.
@@ -184,7 +191,8 @@ TEST(Program, JackCarriesAToneThroughThePluginPorts) {
     // Peaks, not RMS: a sanitizer build can miss JACK cycles, which only leaves silent blocks.
     for (int c = 0; c < 2; ++c) EXPECT_NEAR(test::peak(tester.channel(c), 4800, 24000), 0.8, 0.008);
     // The MIDI option is accepted, with a word on why it changes nothing.
-    EXPECT_TRUE(contains(run.err(), "[WARN] The plugin has no MIDI input; --connect-jack-midi-input is ignored\n"));
+    EXPECT_TRUE(
+        contains(run.err(), "[WARN] The plugin has no MIDI input; --connect-jack-midi-input is ignored\n"));
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(), 0) << run.err();
 }

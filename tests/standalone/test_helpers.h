@@ -14,7 +14,9 @@
 
 namespace orvella::test {
 
-inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+inline bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 // Polls `done` until it holds or `limit` has passed; its last answer.
 template <typename Predicate>
@@ -37,7 +39,8 @@ inline std::vector<float> read_floats(const std::filesystem::path& path) {
 
 inline void write_floats(const std::filesystem::path& path, const std::vector<float>& values) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(values.data()),
+              static_cast<std::streamsize>(values.size() * sizeof(float)));
 }
 
 }  // namespace orvella::test

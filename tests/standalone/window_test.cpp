@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "standalone/jack_tester.h"
+#include "standalone/private_jack.h"
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
-#include "standalone/private_jack.h"
 #include "support/xvfb_server.h"
 
 namespace orvella {
@@ -28,11 +28,10 @@ using test::ProgramRun;
 
 const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
 
-
 // What a window manager would see of the display: top-level windows by title, their size, and the
 // close request it sends.
 class Display {
-public:
+  public:
     Display() : connection_(xcb_connect(nullptr, nullptr)) {
         if (xcb_connection_has_error(connection_)) throw std::runtime_error("no X connection");
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -41,14 +40,16 @@ public:
 
     // The top-level window titled `title`, or 0.
     xcb_window_t find(const std::string& title) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
         if (tree == nullptr) return 0;
         xcb_window_t found = 0;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
             xcb_get_property_reply_t* name = xcb_get_property_reply(
                 connection_,
-                xcb_get_property(connection_, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
+                xcb_get_property(connection_, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
+                nullptr);
             if (name != nullptr) {
                 const std::string text(static_cast<const char*>(xcb_get_property_value(name)),
                                        static_cast<std::size_t>(xcb_get_property_value_length(name)));
@@ -78,14 +79,16 @@ public:
         event.type = atom("WM_PROTOCOLS");
         event.data.data32[0] = atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
         xcb_flush(connection_);
     }
 
-private:
+  private:
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
         const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return result;
@@ -121,7 +124,8 @@ TEST(ProgramWindow, JackWithoutAServerEndsWithoutAWindow) {
     ProgramRun run({"--backend", "jack"}, {NO_JACK});
     EXPECT_EQ(run.wait_exit(), 1);
     // One line and nothing else: the editor was never opened.
-    EXPECT_EQ(run.err(), "[ERROR] Could not initialize the JACK backend: could not connect to the JACK server\n");
+    EXPECT_EQ(run.err(),
+              "[ERROR] Could not initialize the JACK backend: could not connect to the JACK server\n");
 }
 
 TEST(ProgramWindow, SigtermClosesTheWindowAndEndsCleanly) {
@@ -150,7 +154,8 @@ TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
     ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"});
     xcb_window_t window = 0;
     ASSERT_TRUE(eventually([&] { return (window = display.find("ORVELLA")) != 0; })) << run.err();
-    ASSERT_TRUE(eventually([&] { return jack_port_by_name(tester.client(), "ORVELLA:output_2") != nullptr; }));
+    ASSERT_TRUE(
+        eventually([&] { return jack_port_by_name(tester.client(), "ORVELLA:output_2") != nullptr; }));
     // The program connects its inputs once its audio runs, which is after the window has opened.
     ASSERT_TRUE(tester.wait_connected("ORVELLA:input_1", "tester:out"));
     ASSERT_EQ(jack_connect(tester.client(), "ORVELLA:output_1", "tester:in_1"), 0);
@@ -171,7 +176,8 @@ TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
         tester.start_recording();
         EXPECT_TRUE(eventually([&] { return tester.recorded() >= 4800; }));
         std::array<double, 2> gains{};
-        for (int c = 0; c < 2; ++c) gains[c] = 20.0 * std::log10(test::peak(tester.channel(c), 0, 4800) / before);
+        for (int c = 0; c < 2; ++c)
+            gains[c] = 20.0 * std::log10(test::peak(tester.channel(c), 0, 4800) / before);
         return gains;
     };
     std::array<double, 2> gains{};
@@ -195,7 +201,8 @@ TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--audio-layout", "2", "--connect-jack-inputs", "tester:out"});
     ASSERT_TRUE(eventually([&] { return display.find("ORVELLA") != 0; })) << run.err();
-    ASSERT_TRUE(eventually([&] { return jack_port_by_name(tester.client(), "ORVELLA:output_1") != nullptr; }));
+    ASSERT_TRUE(
+        eventually([&] { return jack_port_by_name(tester.client(), "ORVELLA:output_1") != nullptr; }));
     EXPECT_NE(jack_port_by_name(tester.client(), "ORVELLA:input_1"), nullptr);
     EXPECT_EQ(jack_port_by_name(tester.client(), "ORVELLA:input_2"), nullptr);
     EXPECT_EQ(jack_port_by_name(tester.client(), "ORVELLA:output_2"), nullptr);

@@ -10,13 +10,13 @@ AlsaBackend::AlsaBackend(const AudioLayout& layout, const AlsaSettings& settings
     : sample_rate_(static_cast<unsigned int>(std::lround(settings.sample_rate))),
       channels_(layout.outputs),
       stop_(stop) {
-    playback_ = std::make_unique<AlsaPcm>(settings.output_device.value_or("default"), settings.output_device.has_value(),
-                                          AlsaDirection::Playback,
+    playback_ = std::make_unique<AlsaPcm>(settings.output_device.value_or("default"),
+                                          settings.output_device.has_value(), AlsaDirection::Playback,
                                           layout.outputs, sample_rate_, settings.period_size);
     period_size_ = playback_->period_size();
     if (settings.input_device) {
-        capture_ = std::make_unique<AlsaPcm>(*settings.input_device, true, AlsaDirection::Capture, layout.inputs,
-                                             sample_rate_, period_size_);
+        capture_ = std::make_unique<AlsaPcm>(*settings.input_device, true, AlsaDirection::Capture,
+                                             layout.inputs, sample_rate_, period_size_);
         // Both streams move a period at a time; a capture device that insists on another period would
         // leave the read and the write out of step.
         if (capture_->period_size() != period_size_) {
@@ -31,7 +31,9 @@ AlsaBackend::AlsaBackend(const AudioLayout& layout, const AlsaSettings& settings
     silence_raw_.resize(playback_raw_.size());  // all zero: silence in every format we use
 }
 
-AlsaBackend::~AlsaBackend() { stop(); }
+AlsaBackend::~AlsaBackend() {
+    stop();
+}
 
 void AlsaBackend::start(AudioCallback& callback) {
     if (running_.exchange(true)) return;
@@ -90,7 +92,8 @@ bool AlsaBackend::write_raw(const std::uint8_t* raw) {
     snd_pcm_t* pcm = playback_->handle();
     std::uint32_t done = 0;
     while (done < period_size_ && running_.load(std::memory_order_acquire)) {
-        const snd_pcm_sframes_t n = snd_pcm_writei(pcm, raw + done * playback_->bytes_per_frame(), period_size_ - done);
+        const snd_pcm_sframes_t n =
+            snd_pcm_writei(pcm, raw + done * playback_->bytes_per_frame(), period_size_ - done);
         if (n >= 0) {
             done += static_cast<std::uint32_t>(n);
             continue;

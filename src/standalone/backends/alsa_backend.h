@@ -26,7 +26,7 @@ struct AlsaSettings {
 };
 
 class AlsaBackend final : public AudioBackend {
-public:
+  public:
     // Opens and configures the devices; throws std::runtime_error with the reason. `stop` is raised when a
     // device is lost for good.
     AlsaBackend(const AudioLayout& layout, const AlsaSettings& settings, StopSignal& stop);
@@ -39,7 +39,7 @@ public:
     void stop() override;
     std::optional<std::string> failure() const override;
 
-private:
+  private:
     void run(AudioCallback& callback);
     bool read_period();
     bool write_period();

@@ -12,7 +12,8 @@
 namespace orvella {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "sample conversion assumes a little-endian machine");
+static_assert(std::endian::native == std::endian::little,
+              "sample conversion assumes a little-endian machine");
 
 // In order of preference: our own format first, then the integer widths most devices offer.
 constexpr std::array<snd_pcm_format_t, 4> FORMATS = {SND_PCM_FORMAT_FLOAT_LE, SND_PCM_FORMAT_S32_LE,
@@ -29,15 +30,21 @@ void list_devices(AlsaDirection direction) {
     for (const std::string& name : alsa_device_names(direction)) log_info("  " + name);
 }
 
-std::string alsa_error(const std::string& what, int error) { return what + ": " + snd_strerror(error); }
+std::string alsa_error(const std::string& what, int error) {
+    return what + ": " + snd_strerror(error);
+}
 
 // Full scale of an integer format, as a double so that the largest value converts exactly.
 double full_scale(snd_pcm_format_t format) {
     switch (format) {
-        case SND_PCM_FORMAT_S32_LE: return 2147483647.0;
-        case SND_PCM_FORMAT_S24_LE: return 8388607.0;
-        case SND_PCM_FORMAT_S16_LE: return 32767.0;
-        default: return 1.0;
+        case SND_PCM_FORMAT_S32_LE:
+            return 2147483647.0;
+        case SND_PCM_FORMAT_S24_LE:
+            return 8388607.0;
+        case SND_PCM_FORMAT_S16_LE:
+            return 32767.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -49,7 +56,9 @@ std::int32_t to_integer(float sample, double scale) {
 
 }  // namespace
 
-void silence_libasound() { snd_lib_error_set_handler(&quiet_handler); }
+void silence_libasound() {
+    snd_lib_error_set_handler(&quiet_handler);
+}
 
 std::vector<std::string> alsa_device_names(AlsaDirection direction) {
     std::vector<std::string> names;
@@ -82,7 +91,8 @@ AlsaPcm::AlsaPcm(const std::string& device, bool named, AlsaDirection direction,
     if (opened < 0) {
         pcm_ = nullptr;
         if (named && opened != -EBUSY) list_devices(direction);
-        throw std::runtime_error(alsa_error("could not open the " + word + " device '" + device + "'", opened));
+        throw std::runtime_error(
+            alsa_error("could not open the " + word + " device '" + device + "'", opened));
     }
     try {
         snd_pcm_hw_params_t* hw = nullptr;
@@ -106,14 +116,15 @@ AlsaPcm::AlsaPcm(const std::string& device, bool named, AlsaDirection direction,
             if (channels == 1 && snd_pcm_hw_params_test_channels(pcm_, hw, 2) == 0) {
                 device_channels_ = 2;
             } else {
-                throw std::runtime_error(std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
-                                         " not supported" + on);
+                throw std::runtime_error(std::to_string(channels) +
+                                         (channels == 1 ? " channel" : " channels") + " not supported" + on);
             }
         }
         snd_pcm_hw_params_set_channels(pcm_, hw, device_channels_);
         snd_pcm_hw_params_set_rate_resample(pcm_, hw, 1);
         if (snd_pcm_hw_params_set_rate(pcm_, hw, sample_rate, 0) < 0) {
-            throw std::runtime_error("a sample rate of " + std::to_string(sample_rate) + " Hz is not supported" + on);
+            throw std::runtime_error("a sample rate of " + std::to_string(sample_rate) +
+                                     " Hz is not supported" + on);
         }
         snd_pcm_uframes_t period = period_size;
         int dir = 0;
@@ -123,7 +134,8 @@ AlsaPcm::AlsaPcm(const std::string& device, bool named, AlsaDirection direction,
         snd_pcm_uframes_t buffer = period * 3;
         snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer);
         if (const int error = snd_pcm_hw_params(pcm_, hw); error < 0) {
-            throw std::runtime_error(alsa_error("could not configure the " + word + " device '" + device + "'", error));
+            throw std::runtime_error(
+                alsa_error("could not configure the " + word + " device '" + device + "'", error));
         }
         snd_pcm_hw_params_get_period_size(hw, &period, &dir);
         period_size_ = static_cast<std::uint32_t>(period);
@@ -166,7 +178,8 @@ void AlsaPcm::from_device(const std::uint8_t* raw, std::uint32_t frames, float* 
     const double scale = full_scale(format_);
     for (std::uint32_t i = 0; i < frames; ++i) {
         for (std::uint32_t c = 0; c < channel_count; ++c) {
-            const std::size_t index = static_cast<std::size_t>(i) * device_channels_ + std::min(c, device_channels_ - 1);
+            const std::size_t index =
+                static_cast<std::size_t>(i) * device_channels_ + std::min(c, device_channels_ - 1);
             float sample = 0.0f;
             if (format_ == SND_PCM_FORMAT_FLOAT_LE) {
                 std::memcpy(&sample, raw + index * 4, 4);
@@ -178,7 +191,8 @@ void AlsaPcm::from_device(const std::uint8_t* raw, std::uint32_t frames, float* 
                 std::int32_t value = 0;
                 std::memcpy(&value, raw + index * 4, 4);
                 // 24-bit samples sit in the low bytes of 32; shift the sign in from bit 23.
-                if (format_ == SND_PCM_FORMAT_S24_LE) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 8) >> 8;
+                if (format_ == SND_PCM_FORMAT_S24_LE)
+                    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 8) >> 8;
                 sample = static_cast<float>(value / scale);
             }
             channels[c][i] = sample;

@@ -14,7 +14,7 @@ namespace orvella {
 enum class AlsaDirection { Capture, Playback };
 
 class AlsaPcm {
-public:
+  public:
     // Throws std::runtime_error with the reason. When the user named the device (`named`), an empty or
     // unknown name also logs the available devices.
     AlsaPcm(const std::string& device, bool named, AlsaDirection direction, std::uint32_t channels,
@@ -29,8 +29,8 @@ public:
     std::uint32_t period_size() const { return period_size_; }
     std::size_t bytes_per_frame() const;
 
-    // Moves `channels` planar float channels of `frames` frames into the device's interleaved format. A device
-    // with more channels than given repeats the last one (a mono layout heard on both sides).
+    // Moves `channels` planar float channels of `frames` frames into the device's interleaved format. A
+    // device with more channels than given repeats the last one (a mono layout heard on both sides).
     void to_device(const float* const* channels, std::uint32_t channel_count, std::uint32_t frames,
                    std::uint8_t* raw) const;
     // The reverse for capture: the first `channel_count` device channels (the last one repeated if the
@@ -38,7 +38,7 @@ public:
     void from_device(const std::uint8_t* raw, std::uint32_t frames, float* const* channels,
                      std::uint32_t channel_count) const;
 
-private:
+  private:
     snd_pcm_t* pcm_ = nullptr;
     snd_pcm_format_t format_ = SND_PCM_FORMAT_UNKNOWN;
     std::uint32_t device_channels_ = 0;

@@ -11,7 +11,7 @@ namespace orvella {
 
 // Receives audio from a backend. [audio thread] Both calls come from the backend's thread, one at a time.
 class AudioCallback {
-public:
+  public:
     virtual ~AudioCallback() = default;
     // The stream's sample rate or largest block changed; called before the next `process`, never during one.
     virtual void stream_changed(double sample_rate, std::uint32_t max_frames) = 0;
@@ -20,7 +20,7 @@ public:
 };
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
 
     virtual std::string_view name() const = 0;

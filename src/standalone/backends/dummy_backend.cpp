@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::int64_t NS_PER_SECOND = 1'000'000'000;
 
-std::int64_t to_ns(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * NS_PER_SECOND + t.tv_nsec; }
+std::int64_t to_ns(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * NS_PER_SECOND + t.tv_nsec;
+}
 
 timespec from_ns(std::int64_t ns) {
     timespec t{};
@@ -29,11 +31,15 @@ std::int64_t monotonic_now() {
 }  // namespace
 
 DummyBackend::DummyBackend(std::uint32_t channels, double sample_rate, std::uint32_t period_size)
-    : sample_rate_(sample_rate), period_size_(period_size), buffers_(channels, std::vector<float>(period_size)) {
+    : sample_rate_(sample_rate),
+      period_size_(period_size),
+      buffers_(channels, std::vector<float>(period_size)) {
     for (auto& buffer : buffers_) channels_.push_back(buffer.data());
 }
 
-DummyBackend::~DummyBackend() { stop(); }
+DummyBackend::~DummyBackend() {
+    stop();
+}
 
 void DummyBackend::start(AudioCallback& callback) {
     if (running_.exchange(true)) return;

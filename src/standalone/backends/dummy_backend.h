@@ -13,7 +13,7 @@
 namespace orvella {
 
 class DummyBackend final : public AudioBackend {
-public:
+  public:
     DummyBackend(std::uint32_t channels, double sample_rate, std::uint32_t period_size);
     ~DummyBackend() override;
 
@@ -24,7 +24,7 @@ public:
     void stop() override;
     std::optional<std::string> failure() const override { return std::nullopt; }
 
-private:
+  private:
     void run(AudioCallback& callback);
     void sleep_until(std::int64_t deadline_ns) const;
 

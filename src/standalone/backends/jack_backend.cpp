@@ -69,7 +69,8 @@ JackBackend::JackBackend(std::string_view client_name, const AudioLayout& layout
                                     unsigned long flags) {
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::string port_name = std::string(prefix) + "_" + std::to_string(i + 1);
-            jack_port_t* port = jack_port_register(client_, port_name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+            jack_port_t* port =
+                jack_port_register(client_, port_name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
             if (port == nullptr) fail("could not register the port " + port_name);
             ports.push_back(port);
         }
@@ -92,8 +93,12 @@ JackBackend::~JackBackend() {
     if (client_ != nullptr) jack_client_close(client_);
 }
 
-double JackBackend::sample_rate() const { return static_cast<double>(sample_rate_.load()); }
-std::uint32_t JackBackend::period_size() const { return buffer_size_.load(); }
+double JackBackend::sample_rate() const {
+    return static_cast<double>(sample_rate_.load());
+}
+std::uint32_t JackBackend::period_size() const {
+    return buffer_size_.load();
+}
 
 void JackBackend::start(AudioCallback& callback) {
     if (active_) return;
@@ -135,14 +140,17 @@ void JackBackend::connect(const std::string& source, const std::string& destinat
 }
 
 void JackBackend::connect_ports() {
-    // Outputs go to the physical playback ports so that the result is heard; a mono output feeds the first two.
-    const PortList playback{jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE,
-                                           JackPortIsPhysical | JackPortIsInput)};
+    // Outputs go to the physical playback ports so that the result is heard; a mono output feeds the first
+    // two.
+    const PortList playback{
+        jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput)};
     const std::vector<std::string> outputs = output_port_names();
     if (outputs.size() == 1) {
-        for (std::size_t i = 0; i < std::min<std::size_t>(2, playback.size()); ++i) connect(outputs[0], playback.names[i]);
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, playback.size()); ++i)
+            connect(outputs[0], playback.names[i]);
     } else {
-        for (std::size_t i = 0; i < std::min(outputs.size(), playback.size()); ++i) connect(outputs[i], playback.names[i]);
+        for (std::size_t i = 0; i < std::min(outputs.size(), playback.size()); ++i)
+            connect(outputs[i], playback.names[i]);
     }
 
     if (connections_.inputs) {
@@ -150,19 +158,24 @@ void JackBackend::connect_ports() {
         const std::vector<std::string> inputs = input_port_names();
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             // One name feeds every input; a list feeds them in order, and inputs beyond it stay free.
-            if (sources.size() == 1) connect(sources[0], inputs[i]);
-            else if (i < sources.size()) connect(sources[i], inputs[i]);
+            if (sources.size() == 1)
+                connect(sources[0], inputs[i]);
+            else if (i < sources.size())
+                connect(sources[i], inputs[i]);
         }
     }
-    if (connections_.midi_input) log_warn("The plugin has no MIDI input; --connect-jack-midi-input is ignored");
-    if (connections_.midi_output) log_warn("The plugin has no MIDI output; --connect-jack-midi-output is ignored");
+    if (connections_.midi_input)
+        log_warn("The plugin has no MIDI input; --connect-jack-midi-input is ignored");
+    if (connections_.midi_output)
+        log_warn("The plugin has no MIDI output; --connect-jack-midi-output is ignored");
 }
 
 int JackBackend::on_process(jack_nframes_t frames, void* self) {
     auto& backend = *static_cast<JackBackend*>(self);
     if (backend.format_changed_.exchange(false, std::memory_order_acq_rel)) {
-        backend.callback_->stream_changed(static_cast<double>(backend.sample_rate_.load(std::memory_order_relaxed)),
-                                          backend.buffer_size_.load(std::memory_order_relaxed));
+        backend.callback_->stream_changed(
+            static_cast<double>(backend.sample_rate_.load(std::memory_order_relaxed)),
+            backend.buffer_size_.load(std::memory_order_relaxed));
     }
     // Processing happens in place in the output buffers, so the inputs are copied there first.
     std::array<float*, 2> channels{};
@@ -179,13 +192,15 @@ int JackBackend::on_process(jack_nframes_t frames, void* self) {
 
 int JackBackend::on_buffer_size(jack_nframes_t frames, void* self) {
     auto& backend = *static_cast<JackBackend*>(self);
-    if (backend.buffer_size_.exchange(frames) != frames) backend.format_changed_.store(true, std::memory_order_release);
+    if (backend.buffer_size_.exchange(frames) != frames)
+        backend.format_changed_.store(true, std::memory_order_release);
     return 0;
 }
 
 int JackBackend::on_sample_rate(jack_nframes_t rate, void* self) {
     auto& backend = *static_cast<JackBackend*>(self);
-    if (backend.sample_rate_.exchange(rate) != rate) backend.format_changed_.store(true, std::memory_order_release);
+    if (backend.sample_rate_.exchange(rate) != rate)
+        backend.format_changed_.store(true, std::memory_order_release);
     return 0;
 }
 

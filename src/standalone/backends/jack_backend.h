@@ -21,7 +21,7 @@ struct JackConnections {
 };
 
 class JackBackend final : public AudioBackend {
-public:
+  public:
     // Opens a client named `client_name` and registers the layout's ports. Throws std::runtime_error with the
     // reason when no server is reachable. `stop` is raised when the server goes away.
     JackBackend(std::string_view client_name, const AudioLayout& layout, JackConnections connections,
@@ -41,7 +41,7 @@ public:
     std::vector<std::string> input_port_names() const;
     std::vector<std::string> output_port_names() const;
 
-private:
+  private:
     static int on_process(jack_nframes_t frames, void* self);
     static int on_buffer_size(jack_nframes_t frames, void* self);
     static int on_sample_rate(jack_nframes_t rate, void* self);
