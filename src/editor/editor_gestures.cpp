@@ -46,10 +46,8 @@ EventResult EditorWindow::on_pointer_move(const PointerMove& move) {
     pointer_ = {move.x * PANEL_WIDTH / logical_size_.first, move.y * PANEL_HEIGHT / logical_size_.second};
     if (drag_) {
         const float step = shift_held(move.modifiers) ? FINE_DRAG_STEP : DRAG_STEP;
-        const float p =
-            unit_clamp(drag_->start_position + static_cast<float>((drag_->start_y - pointer_.second) * step));
-        gui_->set_parameter_normalised(knob_param_index(drag_->knob),
-                                       position_to_normalised(*shares_.params, drag_->knob, p));
+        const auto travel = static_cast<float>((drag_->start_y - pointer_.second) * step);
+        send_knob_value(drag_->knob, drag_->start_position + travel);
     }
     return EventResult::Handled;
 }
@@ -85,16 +83,19 @@ void EditorWindow::press_on_panel(ShellWindow& window, std::uint32_t modifiers) 
         } else {
             // No value at the press: the knob moves only when the pointer does.
             gui_->begin_set_parameter(knob_param_index(*knob));
-            drag_ = DragState{*knob, y, control_position(params, *knob)};
+            drag_ = DragState{*knob, y, knob_position(*knob)};
         }
     }
 }
 
 void EditorWindow::toggle_switch(const BoolParam& param) {
     const std::uint32_t index = param_index(param);
+    const bool on = sent_.position(param, index).value_or(param.get() ? 1.0f : 0.0f) > 0.5f;
+    const float next = on ? 0.0f : 1.0f;
     gui_->begin_set_parameter(index);
-    gui_->set_parameter_normalised(index, param.get() ? 0.0f : 1.0f);
+    gui_->set_parameter_normalised(index, next);
     gui_->end_set_parameter(index);
+    sent_.record(param, index, next);
 }
 
 void EditorWindow::select_slope(const SlopeButton& button) {
@@ -111,7 +112,7 @@ EventResult EditorWindow::on_wheel(const WheelTurn& turn) {
     if (!knob) return EventResult::Handled;
     const float lines = turn.unit == WheelTurn::Unit::Pixels ? turn.y / PIXELS_PER_LINE : turn.y;
     const float step = shift_held(turn.modifiers) ? FINE_WHEEL_STEP : WHEEL_STEP;
-    set_knob_position(*knob, control_position(*shares_.params, *knob) + lines * step);
+    set_knob_position(*knob, knob_position(*knob) + lines * step);
     return EventResult::Handled;
 }
 
@@ -125,8 +126,21 @@ EventResult EditorWindow::on_key(ShellWindow& window, const KeyPress* press) {
 void EditorWindow::set_knob_position(ControlIndex knob, float p) {
     const std::uint32_t index = knob_param_index(knob);
     gui_->begin_set_parameter(index);
-    gui_->set_parameter_normalised(index, position_to_normalised(*shares_.params, knob, unit_clamp(p)));
+    send_knob_value(knob, p);
     gui_->end_set_parameter(index);
+}
+
+void EditorWindow::send_knob_value(ControlIndex knob, float p) {
+    const float position = unit_clamp(p);
+    const std::uint32_t index = knob_param_index(knob);
+    gui_->set_parameter_normalised(index, position_to_normalised(*shares_.params, knob, position));
+    sent_.record(control_param(*shares_.params, knob), index, position);
+}
+
+float EditorWindow::knob_position(ControlIndex knob) {
+    const std::uint32_t index = knob_param_index(knob);
+    return sent_.position(control_param(*shares_.params, knob), index)
+        .value_or(control_position(*shares_.params, knob));
 }
 
 void EditorWindow::end_drag() {

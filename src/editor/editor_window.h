@@ -18,6 +18,7 @@
 #include "editor/about_signal.h"
 #include "editor/frame_output.h"
 #include "editor/panel_hit_test.h"
+#include "editor/sent_values.h"
 #include "framework/gui_context.h"
 #include "params/eq_params.h"
 #include "plugin/shared_cells.h"
@@ -93,6 +94,9 @@ private:
     void toggle_switch(const BoolParam& param);
     void select_slope(const SlopeButton& button);
     void set_knob_position(ControlIndex knob, float p);
+    void send_knob_value(ControlIndex knob, float p);
+    // The knob's position as last sent when the parameter has not caught up yet, else its own.
+    float knob_position(ControlIndex knob);
     void end_drag();
     void release_capture_if_idle(ShellWindow& window);
     void give_focus_back(ShellWindow& window);
@@ -116,6 +120,7 @@ private:
     std::pair<double, double> pointer_{0.0, 0.0};
     float peak_hold_ = 0.0f;
     bool about_open_ = false;
+    SentValues sent_;
     // The scene text buffer, reused from frame to frame.
     std::string scene_text_;
 };

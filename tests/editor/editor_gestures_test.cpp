@@ -139,6 +139,31 @@ TEST(EditorGestures, WheelTurnsAreCompleteGesturesOfOneFiftiethPerLine) {
     }
 }
 
+// Hosts apply editor changes a block later; turns and clicks in between build on what was sent.
+TEST(EditorGestures, ChangesTheHostHasNotAppliedYetAreBuiltOn) {
+    EditorBench bench;
+    const auto last_value = [&] { return bench.gui->calls.at(bench.gui->calls.size() - 2).value; };
+    const WheelTurn one_line{WheelTurn::Unit::Lines, 0.0f, 1.0f, 0};
+    bench.move(555, 175);  // bass knob, at 0.5
+    bench.send(one_line);
+    bench.send(one_line);
+    EXPECT_NEAR(last_value(), 0.54f, 1e-6f);
+    // The host applies the value; the parameter speaks for itself again.
+    bench.params->bass.set_normalised(0.54f);
+    bench.send(one_line);
+    EXPECT_NEAR(last_value(), 0.56f, 1e-6f);
+    // Something else (automation) moves the parameter: the next turn starts from there.
+    bench.params->bass.set_normalised(0.1f);
+    bench.send(one_line);
+    EXPECT_NEAR(last_value(), 0.12f, 1e-6f);
+
+    // Two clicks on a switch before the host applies the first turn it on and off again.
+    bench.click(552, 24);
+    EXPECT_EQ(last_value(), 1.0f);
+    bench.click(552, 24);
+    EXPECT_EQ(last_value(), 0.0f);
+}
+
 TEST(EditorGestures, WheelAwayFromKnobsOrUnderTheOverlayDoesNothing) {
     EditorBench bench;
     bench.move(20, 20);
