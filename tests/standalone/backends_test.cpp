@@ -20,7 +20,7 @@
 #include "standalone/backends/dummy_backend.h"
 #include "standalone/backends/jack_backend.h"
 #include "standalone/jack_tester.h"
-#include "standalone/private_jack.h"
+#include "support/jack_server.h"
 #include "standalone/test_helpers.h"
 
 namespace orvella {
@@ -94,7 +94,7 @@ TEST(DummyBackend, StopsPromptlyEvenWithVeryLongPeriods) {
 }
 
 TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
-    test::PrivateJack server(48000, 256, "backend");
+    test::JackServer server(48000, 256, "backend");
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
@@ -133,7 +133,7 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
 }
 
 TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
-    test::PrivateJack server(48000, 256, "mono");
+    test::JackServer server(48000, 256, "mono");
     test::JackTester tester;
     StopSignal stop;
     {
@@ -163,7 +163,7 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
 }
 
 TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
-    test::PrivateJack server(48000, 256, "resize");
+    test::JackServer server(48000, 256, "resize");
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
@@ -178,7 +178,7 @@ TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
 }
 
 TEST(JackBackend, AServerThatGoesAwayRaisesTheStopWithAReason) {
-    auto server = std::make_unique<test::PrivateJack>(48000, 256, "gone");
+    auto server = std::make_unique<test::JackServer>(48000, 256, "gone");
     StopSignal stop;
     GainCallback callback;
     JackBackend backend("ORVELLA", STEREO, {}, stop);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "standalone/jack_tester.h"
-#include "standalone/private_jack.h"
+#include "support/jack_server.h"
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
 
@@ -175,7 +175,7 @@ bool port_exists(jack_client_t* client, const char* name) {
 }
 
 TEST(Program, JackCarriesAToneThroughThePluginPorts) {
-    test::PrivateJack server(48000, 256, "program");
+    test::JackServer server(48000, 256, "program");
     test::JackTester tester;
     ProgramRun run(
         {"--backend", "jack", "--connect-jack-inputs", "tester:out", "--connect-jack-midi-input", "x:y"},
@@ -198,7 +198,7 @@ TEST(Program, JackCarriesAToneThroughThePluginPorts) {
 }
 
 TEST(Program, AJackServerThatGoesAwayEndsTheProgramWithAMessage) {
-    auto server = std::make_unique<test::PrivateJack>(48000, 256, "shutdown");
+    auto server = std::make_unique<test::JackServer>(48000, 256, "shutdown");
     ProgramRun run({"--backend", "jack"}, {NO_DISPLAY});
     ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
     server.reset();
@@ -206,7 +206,7 @@ TEST(Program, AJackServerThatGoesAwayEndsTheProgramWithAMessage) {
     EXPECT_TRUE(contains(run.err(), "[ERROR] The JACK server has shut down")) << run.err();
     // jackd keeps its entry in JACK's small server registry when its client leaves during the shutdown;
     // a server of the same name reclaims the entry and, stopped in turn, frees it.
-    test::PrivateJack reclaim(48000, 256, "shutdown");
+    test::JackServer reclaim(48000, 256, "shutdown");
 }
 
 }  // namespace

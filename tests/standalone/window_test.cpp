@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "standalone/jack_tester.h"
-#include "standalone/private_jack.h"
+#include "support/jack_server.h"
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
 #include "support/xvfb_server.h"
@@ -149,7 +149,7 @@ void drag(xcb_window_t window, int x, int from_y, int to_y) {
 TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
     test::XvfbServer xvfb;
     Display display;
-    test::PrivateJack server(48000, 1024, "window");
+    test::JackServer server(48000, 1024, "window");
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"});
     xcb_window_t window = 0;
@@ -197,7 +197,7 @@ TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
 TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
     test::XvfbServer xvfb;
     Display display;
-    test::PrivateJack server(48000, 1024, "monowindow");
+    test::JackServer server(48000, 1024, "monowindow");
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--audio-layout", "2", "--connect-jack-inputs", "tester:out"});
     ASSERT_TRUE(eventually([&] { return display.find("ORVELLA") != 0; })) << run.err();

@@ -40,11 +40,12 @@ public:
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
-    ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+    ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), grace_(other.grace_) { other.pid_ = -1; }
     ChildProcess& operator=(ChildProcess&& other) noexcept {
         if (this != &other) {
             stop();
             pid_ = other.pid_;
+            grace_ = other.grace_;
             other.pid_ = -1;
         }
         return *this;
@@ -74,10 +75,13 @@ public:
         return (reaped > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
     }
 
+    // How long stop() lets the child end by itself after SIGTERM before it is killed.
+    void set_stop_grace(std::chrono::milliseconds grace) { grace_ = grace; }
+
     void stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
+        for (auto waited = std::chrono::milliseconds(0); waited < grace_; waited += std::chrono::milliseconds(20)) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -94,6 +98,7 @@ public:
 private:
     static int open_null();
     pid_t pid_ = -1;
+    std::chrono::milliseconds grace_{2000};
 };
 
 }  // namespace orvella::test

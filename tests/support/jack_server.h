@@ -24,6 +24,9 @@ public:
         process_ = ChildProcess({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", std::to_string(sample_rate),
                                  "-p", std::to_string(period), "-C", "2", "-P", "2"},
                                 {"JACK_NO_AUDIO_RESERVATION=1"});
+        // jackd takes up to about two seconds to exit after SIGTERM. Killed instead, it leaves its entry
+        // in JACK's server registry, which holds eight servers per machine; once full, no jackd starts.
+        process_.set_stop_grace(std::chrono::seconds(20));
         const char* old = std::getenv("JACK_DEFAULT_SERVER");
         had_previous_ = old != nullptr;
         if (had_previous_) previous_ = old;
