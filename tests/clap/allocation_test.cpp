@@ -3,70 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
 
 #include "clap_test_host.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-#if !defined(ORVELLA_SANITIZED)
-namespace {
-void* counted_allocation(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return counted_allocation(size);
-}
-void* operator new[](std::size_t size) {
-    return counted_allocation(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
+#include "support/allocation_counter.h"
 
 namespace orvella::test {
 namespace {
 
-class Counting {
-  public:
-    Counting() {
-        allocations = 0;
-        counting = true;
-    }
-    ~Counting() { counting = false; }
-    long count() const { return allocations.load(); }
-};
-
 TEST(ClapAllocation, ProcessDoesNotAllocate) {
-#if defined(ORVELLA_SANITIZED)
-    GTEST_SKIP() << "the sanitizer runtime owns operator new";
-#endif
+    if (!ALLOCATIONS_COUNTED) GTEST_SKIP() << "the sanitizer runtime owns operator new";
     TestHost host;
     PluginHandle plugin(host);
     {
         // The counter sees the module's allocations: saving a state builds its text.
-        Counting c;
+        const AllocationCount c;
         MemoryOStream out;
         ASSERT_TRUE(plugin.state().save(plugin.get(), out.get()));
         ASSERT_GT(c.count(), 0);
@@ -93,7 +44,7 @@ TEST(ClapAllocation, ProcessDoesNotAllocate) {
     const clap_process_t p = block.process(events.get(), out.get());
     const clap_process_t empty = block.process(nullptr, out.get(), 0);
     {
-        Counting c;
+        const AllocationCount c;
         for (int i = 0; i < 4; ++i) plugin->process(plugin.get(), &p);
         plugin->process(plugin.get(), &empty);
         plugin->reset(plugin.get());

@@ -1,36 +1,17 @@
 // A redraw builds the frame's document into the editor's string without touching the heap.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "document_support.h"
 #include "panel/panel_scene.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-#ifndef ORVELLA_SANITIZED
-void* operator new(std::size_t size) {
-    if (counting.load()) allocations.fetch_add(1);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/allocation_counter.h"
 
 namespace orvella {
 namespace {
 
 TEST(FrameAllocation, RebuildingIntoAWarmStringAllocatesNothing) {
-#ifdef ORVELLA_SANITIZED
-    GTEST_SKIP() << "the sanitizers replace operator new";
-#else
+    if (!test::ALLOCATIONS_COUNTED) GTEST_SKIP() << "the sanitizers replace operator new";
     EqParams params;
     params.tilt.set_plain(5.0f);
     params.low_slope.set_plain(4.0f);
@@ -40,13 +21,13 @@ TEST(FrameAllocation, RebuildingIntoAWarmStringAllocatesNothing) {
     build_frame_svg(frame, params, 0.2f, 48000.0, bands, true);  // first frame: storage and caches
 
     params.tilt.set_plain(-5.0f);
-    counting = true;
-    build_frame_svg(frame, params, 0.9f, 48000.0, bands, false);
-    build_frame_svg(frame, params, 1.5f, 44100.0, bands, true);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    {
+        const test::AllocationCount allocations;
+        build_frame_svg(frame, params, 0.9f, 48000.0, bands, false);
+        build_frame_svg(frame, params, 1.5f, 44100.0, bands, true);
+        EXPECT_EQ(allocations.count(), 0);
+    }
     EXPECT_TRUE(frame.ends_with("</g></svg>"));
-#endif
 }
 
 }  // namespace

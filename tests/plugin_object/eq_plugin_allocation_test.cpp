@@ -5,45 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "plugin/eq_plugin.h"
 #include "spectrum/analyse_spectrum.h"
-
-namespace {
-std::atomic<long> allocations{0};
-
-// Out of line, so that the compiler does not pair an inlined free() with a new-expression.
-[[gnu::noinline]] void* counted_malloc(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void counted_free(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted_malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+#include "support/allocation_counter.h"
 
 namespace orvella {
 namespace {
 
 TEST(EqPluginAllocation, ProcessAndAnalysisAllocateNothing) {
-#ifdef ORVELLA_SANITIZED
-    GTEST_SKIP() << "the sanitizer runtime allocates on its own";
-#endif
+    if (!test::ALLOCATIONS_COUNTED) GTEST_SKIP() << "the sanitizer runtime allocates on its own";
     EqPlugin plugin;
     EqParams& p = *plugin.params();
     p.analog.set_plain(1.0f);
@@ -63,7 +36,7 @@ TEST(EqPluginAllocation, ProcessAndAnalysisAllocateNothing) {
     std::array<float*, 1> mono{left.data()};
     (void)analyse_spectrum(*plugin.ring(), 48000.0);  // first call builds its constant window table
 
-    const long before = allocations.load();
+    const test::AllocationCount allocations;
     for (int b = 0; b < 400; ++b) {
         // Ramps (changes of every kind of parameter), mono and stereo blocks, a reset.
         if (b % 40 == 0) p.tilt.set_plain(static_cast<float>(b % 24) - 12.0f);
@@ -77,11 +50,11 @@ TEST(EqPluginAllocation, ProcessAndAnalysisAllocateNothing) {
         }
         if (b % 50 == 0) (void)analyse_spectrum(*plugin.ring(), 48000.0);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocations.count(), 0);
 
     // The counter works: a vector allocates.
     std::vector<int> probe(3);
-    EXPECT_GT(allocations.load() - before, 0);
+    EXPECT_GT(allocations.count(), 0);
 }
 
 }  // namespace
