@@ -61,7 +61,7 @@ struct Change {
     std::uint64_t frame;
     Param* param;
     float normalised;
-    std::string spec;  // as given, for messages
+    std::string given;  // as given, for messages
 };
 
 std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
@@ -81,24 +81,24 @@ std::pair<Param*, float> typed_entry(EqParams& params, std::string_view setting,
     return {param, *normalised};
 }
 
-Change parse_change(EqParams& params, const std::string& spec) {
-    const auto colon = spec.find(':');
-    if (colon == std::string::npos) throw Failure("--change: expected FRAME:ID=TEXT, got " + in_quotes(spec));
-    const std::string_view frame_text = std::string_view(spec).substr(0, colon);
+Change parse_change(EqParams& params, const std::string& given) {
+    const auto colon = given.find(':');
+    if (colon == std::string::npos) throw Failure("--change: expected FRAME:ID=TEXT, got " + in_quotes(given));
+    const std::string_view frame_text = std::string_view(given).substr(0, colon);
     std::uint64_t frame = 0;
     const auto [end, error] = std::from_chars(frame_text.data(), frame_text.data() + frame_text.size(), frame);
     if (frame_text.empty() || error != std::errc{} || end != frame_text.data() + frame_text.size()) {
         throw Failure("--change: " + in_quotes(frame_text) + " is not a frame number");
     }
-    const auto [param, normalised] = typed_entry(params, std::string_view(spec).substr(colon + 1), "--change");
-    return {frame, param, normalised, spec};
+    const auto [param, normalised] = typed_entry(params, std::string_view(given).substr(colon + 1), "--change");
+    return {frame, param, normalised, given};
 }
 
 // Changes in frame order; those at one frame keep their command-line order, so the last of two
 // for the same parameter wins.
-std::vector<Change> parse_changes(EqParams& params, const std::vector<std::string>& specs) {
+std::vector<Change> parse_changes(EqParams& params, const std::vector<std::string>& given_changes) {
     std::vector<Change> changes;
-    for (const std::string& spec : specs) changes.push_back(parse_change(params, spec));
+    for (const std::string& given : given_changes) changes.push_back(parse_change(params, given));
     std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.frame < b.frame; });
     return changes;
 }
@@ -254,7 +254,7 @@ void process_file(const Options& options) {
     out.commit();
 
     for (std::size_t i = next_change; i < changes.size(); ++i) {
-        std::cerr << TOOL << ": warning: --change " << changes[i].spec << " ignored: the file ends at frame "
+        std::cerr << TOOL << ": warning: --change " << changes[i].given << " ignored: the file ends at frame "
                   << position << '\n';
     }
 }
