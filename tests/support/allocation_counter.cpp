@@ -7,7 +7,10 @@
 namespace {
 std::atomic<int> open_counts{0};
 std::atomic<long> allocations{0};
+}  // namespace
 
+#if !defined(ORVELLA_SANITIZED)
+namespace {
 // Out of line, so that the compiler does not pair an inlined free() with a new-expression.
 [[gnu::noinline]] void* counted_malloc(std::size_t size) {
     if (open_counts.load(std::memory_order_relaxed) > 0) allocations.fetch_add(1, std::memory_order_relaxed);
@@ -16,7 +19,6 @@ std::atomic<long> allocations{0};
 [[gnu::noinline]] void counted_free(void* p) { std::free(p); }
 }  // namespace
 
-#if !defined(ORVELLA_SANITIZED)
 void* operator new(std::size_t size) {
     if (void* p = counted_malloc(size)) return p;
     throw std::bad_alloc();
