@@ -109,11 +109,12 @@ bool GuiExtension::set_parent(const clap_window_t* window) {
     return true;
 }
 
-// The window lives inside the host's, which the host shows and hides; while hidden we only skip
-// the frame ticks so that a hidden editor costs nothing.
+// Hidden, the window is unmapped (a host may keep its own window on screen) and the frame ticks
+// are skipped, so that a hidden editor costs nothing.
 bool GuiExtension::show() {
     ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
     if (!session_ || !session_->handle.has_window()) return false;
+    session_->handle.shell()->set_visible(true);
     session_->visible = true;
     return true;
 }
@@ -121,6 +122,7 @@ bool GuiExtension::show() {
 bool GuiExtension::hide() {
     ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
     if (!session_ || !session_->handle.has_window()) return false;
+    session_->handle.shell()->set_visible(false);
     session_->visible = false;
     return true;
 }

@@ -219,6 +219,17 @@ void X11WindowShell::check_thread() const {
     assert(std::this_thread::get_id() == owner_ && "an X11 window is driven only by the thread that opened it");
 }
 
+void X11WindowShell::set_visible(bool visible) {
+    check_thread();
+    if (!open_) return;
+    if (visible) {
+        xcb_map_window(connection_, window_);
+    } else {
+        xcb_unmap_window(connection_, window_);
+    }
+    xcb_flush(connection_);
+}
+
 void X11WindowShell::close() {
     check_thread();
     shut_down(false);

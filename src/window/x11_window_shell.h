@@ -64,6 +64,8 @@ public:
     void run(const std::function<void()>& after_tick = {});
 
     bool is_open() const { return open_; }
+    // Maps or unmaps the window (a host hiding its editor). [window thread]
+    void set_visible(bool visible);
     // Tells the handler (WindowClosing), drops it and destroys the window. [window thread]
     void close();
     // For other threads: wake() and request_close(); kept alive by whoever holds it.

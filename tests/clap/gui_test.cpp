@@ -59,6 +59,15 @@ class HostWindow {
         return size;
     }
 
+    bool is_mapped(xcb_window_t window) {
+        auto* reply =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        if (reply == nullptr) return false;
+        const bool mapped = reply->map_state != XCB_MAP_STATE_UNMAPPED;
+        std::free(reply);
+        return mapped;
+    }
+
     // Number of distinct pixel values in the window's visible content.
     std::size_t distinct_pixels(xcb_window_t window, int width, int height) {
         auto* reply = xcb_get_image_reply(
@@ -181,8 +190,11 @@ TEST_F(ClapGui, FullCycleTwiceAndEverythingUnregistered) {
         EXPECT_GT(parent.distinct_pixels(children[0], static_cast<int>(round.width),
                                          static_cast<int>(round.height)),
                   4u);
+        EXPECT_TRUE(parent.is_mapped(children[0]));
         EXPECT_TRUE(g.hide(plugin.get()));
+        EXPECT_TRUE(wait_for([&] { return !parent.is_mapped(children[0]); }));
         EXPECT_TRUE(g.show(plugin.get()));
+        EXPECT_TRUE(wait_for([&] { return parent.is_mapped(children[0]); }));
 
         g.destroy(plugin.get());
         EXPECT_TRUE(host.timers.empty());
