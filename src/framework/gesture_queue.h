@@ -69,9 +69,13 @@ private:
         Pending& p = pending_[event.param_index];
         switch (event.kind) {
             case GestureKind::Begin:
-                // A begin after a held end starts a new gesture: the held value and end stay ahead of it
-                // in effect, so the simplest consistent form is one open gesture with the latest value.
-                if (p.end) p.end = false; else p.begin = true;
+                // A new gesture right behind a held end merges with the held one: the end is dropped
+                // and one gesture stays open, so begins and ends still pair up.
+                if (p.end) {
+                    p.end = false;
+                } else {
+                    p.begin = true;
+                }
                 break;
             case GestureKind::Value: p.value = event.normalised; break;
             case GestureKind::End: p.end = true; break;
