@@ -73,8 +73,9 @@ void BM_PluginProcess(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(BLOCK));
     state.counters["sizeof_EqPlugin"] = static_cast<double>(sizeof(EqPlugin));
-    state.counters["realtime_x_48k"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(BLOCK) / 48000.0, benchmark::Counter::kIsRate);
+    state.counters["realtime_x_48k"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(BLOCK) / 48000.0,
+                           benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_AnalyseSpectrum);

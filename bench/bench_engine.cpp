@@ -40,18 +40,22 @@ void BM_BiquadFloor(benchmark::State& state) {
     const Corner shelf = corner(900.0, FS), cut = corner(100.0, FS);
     std::array<StereoBiquad, 3> tone{};
     for (StereoBiquad& t : tone)
-        t = stereo_biquad(design_shelf_low(shelf.c, shelf.s, 1.2, 0.7), design_shelf_low(shelf.c, shelf.s, 1.21, 0.7));
+        t = stereo_biquad(design_shelf_low(shelf.c, shelf.s, 1.2, 0.7),
+                          design_shelf_low(shelf.c, shelf.s, 1.21, 0.7));
     std::array<StereoBiquad, 18> low{}, high{};
     std::size_t at = 0;
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i)
         for (std::size_t k = 0; k < CASCADE_SECTIONS[i]; ++k, ++at) {
-            low[at] = stereo_biquad(design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::high_pass));
-            high[at] = stereo_biquad(design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::low_pass));
+            low[at] = stereo_biquad(
+                design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::high_pass));
+            high[at] = stereo_biquad(
+                design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::low_pass));
         }
     std::array<StereoBiquadState, 3> tone_st{};
     std::array<StereoBiquadState, 18> low_st{}, high_st{};
     // the cascades' outputs are summed without weights: the least that joins them
-    const auto cascades = [](const std::array<StereoBiquad, 18>& c, std::array<StereoBiquadState, 18>& st, F64x2 x) {
+    const auto cascades = [](const std::array<StereoBiquad, 18>& c, std::array<StereoBiquadState, 18>& st,
+                             F64x2 x) {
         return tick_series<1>(&c[0], &st[0], x) + tick_series<2>(&c[1], &st[1], x) +
                tick_series<3>(&c[3], &st[3], x) + tick_series<4>(&c[6], &st[6], x) +
                tick_series<8>(&c[10], &st[10], x);
@@ -111,9 +115,15 @@ void run_engine(benchmark::State& state, double saturation, bool ramp) {
     state.SetItemsProcessed(state.iterations() * BLOCK);
 }
 
-void BM_EngineSettled(benchmark::State& state) { run_engine(state, 0.5, false); }
-void BM_EngineSettledNoSat(benchmark::State& state) { run_engine(state, 0.0, false); }
-void BM_EngineRamp(benchmark::State& state) { run_engine(state, 0.5, true); }
+void BM_EngineSettled(benchmark::State& state) {
+    run_engine(state, 0.5, false);
+}
+void BM_EngineSettledNoSat(benchmark::State& state) {
+    run_engine(state, 0.0, false);
+}
+void BM_EngineRamp(benchmark::State& state) {
+    run_engine(state, 0.5, true);
+}
 
 BENCHMARK(BM_BiquadFloor);
 BENCHMARK(BM_EngineSettled);

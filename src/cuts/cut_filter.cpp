@@ -15,7 +15,8 @@ void CutFilter::reset(std::int64_t slope_index) {
 }
 
 void CutFilter::design(double sample_rate, double cutoff_hz, PassKind kind) {
-    if (designed_ && sample_rate == designed_rate_ && cutoff_hz == designed_cutoff_ && kind == designed_kind_) return;
+    if (designed_ && sample_rate == designed_rate_ && cutoff_hz == designed_cutoff_ && kind == designed_kind_)
+        return;
     const Corner c = corner(cutoff_hz, sample_rate);
     const auto& q = cascade_q_table();
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {

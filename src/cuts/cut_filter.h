@@ -16,7 +16,7 @@
 namespace orvella {
 
 class CutFilter {
-public:
+  public:
     using Weights = std::array<double, CUT_SLOPE_COUNT>;
     using Cascades = std::array<std::array<Biquad, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT>;
 
@@ -46,7 +46,7 @@ public:
     const Cascades& cascades() const { return cascades_; }
     BiquadState state(int channel, std::size_t cascade, std::size_t section) const;
 
-private:
+  private:
     static constexpr std::size_t SECTION_COUNT = 18;  // 1 + 2 + 3 + 4 + 8
     static constexpr std::array<std::size_t, CUT_SLOPE_COUNT> FIRST_SECTION{0, 1, 3, 6, 10};
 

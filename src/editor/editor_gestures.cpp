@@ -9,20 +9,27 @@ namespace orvella {
 
 namespace {
 
-constexpr float DRAG_STEP = 0.005f;       // position per panel unit: a full sweep is 200 units
+constexpr float DRAG_STEP = 0.005f;        // position per panel unit: a full sweep is 200 units
 constexpr float FINE_DRAG_STEP = 0.0005f;  // with Shift: 2000 units
-constexpr float WHEEL_STEP = 0.02f;       // position per wheel line
+constexpr float WHEEL_STEP = 0.02f;        // position per wheel line
 constexpr float FINE_WHEEL_STEP = 0.002f;
 constexpr float PIXELS_PER_LINE = 40.0f;
 
-bool shift_held(std::uint32_t modifiers) { return (modifiers & modifier::SHIFT) != 0; }
-bool reset_held(std::uint32_t modifiers) { return (modifiers & (modifier::CONTROL | modifier::ALT)) != 0; }
+bool shift_held(std::uint32_t modifiers) {
+    return (modifiers & modifier::SHIFT) != 0;
+}
+bool reset_held(std::uint32_t modifiers) {
+    return (modifiers & (modifier::CONTROL | modifier::ALT)) != 0;
+}
 
 // Clamps into 0..1; a NaN position goes to 0 rather than out to the host.
-float unit_clamp(float p) { return std::min(1.0f, std::max(0.0f, p)); }
+float unit_clamp(float p) {
+    return std::min(1.0f, std::max(0.0f, p));
+}
 
 bool closes_overlay(const KeyPress& press) {
-    if (press.key.kind == LogicalKey::Kind::Named && (press.key.value == "Enter" || press.key.value == "Escape"))
+    if (press.key.kind == LogicalKey::Kind::Named &&
+        (press.key.value == "Enter" || press.key.value == "Escape"))
         return true;
     if (press.code == "Enter" || press.code == "NumpadEnter" || press.code == "Escape") return true;
     if (press.key.kind == LogicalKey::Kind::Text && press.key.value.size() == 1) {
@@ -99,7 +106,8 @@ void EditorWindow::toggle_switch(const BoolParam& param) {
 }
 
 void EditorWindow::select_slope(const SlopeButton& button) {
-    const IntParam& param = button.row == SlopeRow::LowCut ? shares_.params->low_slope : shares_.params->high_slope;
+    const IntParam& param =
+        button.row == SlopeRow::LowCut ? shares_.params->low_slope : shares_.params->high_slope;
     const std::uint32_t index = param_index(param);
     gui_->begin_set_parameter(index);
     gui_->set_parameter_normalised(index, param.to_normalised(static_cast<float>(button.k)));
@@ -151,7 +159,8 @@ void EditorWindow::end_drag() {
 }
 
 void EditorWindow::release_capture_if_idle(ShellWindow& window) {
-    if (window.native_handle() != 0 && !window.any_button_down() && window.has_capture()) window.release_capture();
+    if (window.native_handle() != 0 && !window.any_button_down() && window.has_capture())
+        window.release_capture();
 }
 
 }  // namespace orvella

@@ -10,7 +10,8 @@
 
 namespace orvella {
 
-std::unique_ptr<FrameOutput> make_rendered_output(ShellWindow& window, std::uint32_t width, std::uint32_t height) {
+std::unique_ptr<FrameOutput> make_rendered_output(ShellWindow& window, std::uint32_t width,
+                                                  std::uint32_t height) {
     return std::make_unique<RenderedFrameOutput>(window, width, height);
 }
 
@@ -22,8 +23,8 @@ std::uint32_t physical_side(double logical, double scale) {
     return static_cast<std::uint32_t>(device);
 }
 
-EditorWindow::EditorWindow(ShellWindow& window, EditorShares shares, std::shared_ptr<GuiContext> gui, double scale,
-                           const FrameOutputFactory& make_output, MonotonicClock clock)
+EditorWindow::EditorWindow(ShellWindow& window, EditorShares shares, std::shared_ptr<GuiContext> gui,
+                           double scale, const FrameOutputFactory& make_output, MonotonicClock clock)
     : physical_size_(physical_side(PANEL_WIDTH, scale), physical_side(PANEL_HEIGHT, scale)),
       output_(make_output(window, physical_size_.first, physical_size_.second)),
       clock_(std::move(clock)),

@@ -30,10 +30,11 @@ namespace orvella {
 
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 // Makes the frame output of a window at its device size (a RenderedFrameOutput in a real window).
-using FrameOutputFactory =
-    std::function<std::unique_ptr<FrameOutput>(ShellWindow& window, std::uint32_t width, std::uint32_t height)>;
+using FrameOutputFactory = std::function<std::unique_ptr<FrameOutput>(
+    ShellWindow& window, std::uint32_t width, std::uint32_t height)>;
 
-std::unique_ptr<FrameOutput> make_rendered_output(ShellWindow& window, std::uint32_t width, std::uint32_t height);
+std::unique_ptr<FrameOutput> make_rendered_output(ShellWindow& window, std::uint32_t width,
+                                                  std::uint32_t height);
 
 // What a window shares with the plug-in and its editor object.
 struct EditorShares {
@@ -62,12 +63,13 @@ inline constexpr float SILENT_BAND_DROP_DB = 2.0f;
 std::uint32_t physical_side(double logical, double scale);
 
 class EditorWindow final : public WindowHandler {
-public:
+  public:
     // `make_output` makes where the frames go; `clock` is the monotonic clock that paces redraws and
     // the silence hold.
-    EditorWindow(ShellWindow& window, EditorShares shares, std::shared_ptr<GuiContext> gui, double scale,
-                 const FrameOutputFactory& make_output = make_rendered_output,
-                 MonotonicClock clock = [] { return std::chrono::steady_clock::now(); });
+    EditorWindow(
+        ShellWindow& window, EditorShares shares, std::shared_ptr<GuiContext> gui, double scale,
+        const FrameOutputFactory& make_output = make_rendered_output,
+        MonotonicClock clock = [] { return std::chrono::steady_clock::now(); });
 
     void frame_tick(ShellWindow& window) override;
     EventResult handle_event(ShellWindow& window, const WindowEvent& event) override;
@@ -85,7 +87,7 @@ public:
     std::pair<double, double> logical_size() const { return logical_size_; }
     std::pair<double, double> pointer() const { return pointer_; }
 
-private:
+  private:
     EventResult on_pointer_move(const PointerMove& move);
     EventResult on_button_down(ShellWindow& window, const ButtonDown& press);
     EventResult on_wheel(const WheelTurn& turn);

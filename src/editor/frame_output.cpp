@@ -6,7 +6,8 @@
 
 namespace orvella {
 
-std::unique_ptr<PresenterSurface> create_surface(ShellWindow& window, std::uint32_t width, std::uint32_t height) {
+std::unique_ptr<PresenterSurface> create_surface(ShellWindow& window, std::uint32_t width,
+                                                 std::uint32_t height) {
     if (window.native_handle() == 0) return nullptr;
     std::unique_ptr<PresenterSurface> surface = window.bind_surface();
     resize_surface(surface.get(), width, height);
@@ -20,7 +21,8 @@ void resize_surface(PresenterSurface* surface, std::uint32_t width, std::uint32_
     surface->resize(width, height);
 }
 
-void present_pixmap(PresenterSurface* surface, std::uint32_t width, std::uint32_t height, const Pixmap& pixmap) {
+void present_pixmap(PresenterSurface* surface, std::uint32_t width, std::uint32_t height,
+                    const Pixmap& pixmap) {
     if (surface == nullptr || surface->width() == 0 || surface->height() == 0) return;
     const std::span<std::uint32_t> words = surface->words();
     if (!pixmap_to_words(pixmap, width, height, words)) return;
@@ -30,10 +32,12 @@ void present_pixmap(PresenterSurface* surface, std::uint32_t width, std::uint32_
 RenderedFrameOutput::RenderedFrameOutput(ShellWindow& window, std::uint32_t width, std::uint32_t height)
     : surface_(create_surface(window, width, height)) {}
 
-RenderedFrameOutput::RenderedFrameOutput(std::unique_ptr<PresenterSurface> surface) : surface_(std::move(surface)) {}
+RenderedFrameOutput::RenderedFrameOutput(std::unique_ptr<PresenterSurface> surface)
+    : surface_(std::move(surface)) {}
 
 void RenderedFrameOutput::show(std::string_view text, std::uint32_t width, std::uint32_t height) {
-    if (const Pixmap* pixmap = renderer_.render(text, width, height)) present_pixmap(surface_.get(), width, height, *pixmap);
+    if (const Pixmap* pixmap = renderer_.render(text, width, height))
+        present_pixmap(surface_.get(), width, height, *pixmap);
 }
 
 void RenderedFrameOutput::resize(std::uint32_t width, std::uint32_t height) {

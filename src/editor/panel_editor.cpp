@@ -8,11 +8,13 @@
 
 namespace orvella {
 
-EditorHandle::EditorHandle(std::unique_ptr<X11WindowShell> shell, std::shared_ptr<std::atomic<bool>> window_open,
-                           std::shared_ptr<AboutSignal> about)
+EditorHandle::EditorHandle(std::unique_ptr<X11WindowShell> shell,
+                           std::shared_ptr<std::atomic<bool>> window_open, std::shared_ptr<AboutSignal> about)
     : shell_(std::move(shell)), window_open_(std::move(window_open)), about_(std::move(about)) {}
 
-EditorHandle::~EditorHandle() { dispose(); }
+EditorHandle::~EditorHandle() {
+    dispose();
+}
 
 EditorHandle::EditorHandle(EditorHandle&& other) noexcept
     : shell_(std::move(other.shell_)),
@@ -47,7 +49,10 @@ void EditorHandle::dispose() {
 
 PanelEditor::PanelEditor(std::shared_ptr<EqParams> params, std::shared_ptr<OutputPeak> peak,
                          std::shared_ptr<SampleRateCell> sample_rate, std::shared_ptr<AnalyserRing> ring)
-    : params_(std::move(params)), peak_(std::move(peak)), sample_rate_(std::move(sample_rate)), ring_(std::move(ring)) {}
+    : params_(std::move(params)),
+      peak_(std::move(peak)),
+      sample_rate_(std::move(sample_rate)),
+      ring_(std::move(ring)) {}
 
 EditorHandle PanelEditor::open_window(WindowParent parent, std::shared_ptr<GuiContext> gui) {
     if (parent.kind == WindowParent::Kind::X11 && parent.x11_window == 0) return {};
@@ -62,7 +67,8 @@ EditorHandle PanelEditor::open_window(WindowParent parent, std::shared_ptr<GuiCo
     std::string error;
     auto shell = X11WindowShell::open(
         options,
-        [&](ShellWindow& window) { return std::make_unique<EditorWindow>(window, shares, gui, scale); }, &error);
+        [&](ShellWindow& window) { return std::make_unique<EditorWindow>(window, shares, gui, scale); },
+        &error);
     if (!shell) {
         EditorHandle none;
         none.set_error(error);

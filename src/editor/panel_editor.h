@@ -42,7 +42,7 @@ struct WindowParent {
 // What open_window returns. Disposing of it closes its window, if any, and clears the editor's
 // window-open and About flags. [window thread] Dispose of it on the thread that drives the window.
 class EditorHandle {
-public:
+  public:
     EditorHandle() = default;
     EditorHandle(std::unique_ptr<X11WindowShell> shell, std::shared_ptr<std::atomic<bool>> window_open,
                  std::shared_ptr<AboutSignal> about);
@@ -59,7 +59,7 @@ public:
     const std::string& error() const { return error_; }
     void set_error(std::string error) { error_ = std::move(error); }
 
-private:
+  private:
     void dispose();
 
     std::unique_ptr<X11WindowShell> shell_;
@@ -69,7 +69,7 @@ private:
 };
 
 class PanelEditor {
-public:
+  public:
     static constexpr double LOGICAL_WIDTH = 800.0;
     static constexpr double LOGICAL_HEIGHT = 418.0;
 
@@ -97,7 +97,7 @@ public:
     bool window_open() const { return window_open_->load(); }
     const AboutSignal& about() const { return *about_; }
 
-private:
+  private:
     std::shared_ptr<EqParams> params_;
     std::shared_ptr<OutputPeak> peak_;
     std::shared_ptr<SampleRateCell> sample_rate_;

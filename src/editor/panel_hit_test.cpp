@@ -11,9 +11,9 @@ std::optional<ControlIndex> knob_at(double x, double y) {
     if (d0 <= 44.0) return ControlIndex::tilt;
     if (d0 <= 65.0) return ControlIndex::q;
     if (d0 < 93.0) return ControlIndex::pivot;
-    constexpr std::array<ControlIndex, 6> SMALL_KNOBS = {ControlIndex::bass,     ControlIndex::bass_q,
-                                                         ControlIndex::low_cut,  ControlIndex::high_cut,
-                                                         ControlIndex::volume,   ControlIndex::saturation};
+    constexpr std::array<ControlIndex, 6> SMALL_KNOBS = {ControlIndex::bass,    ControlIndex::bass_q,
+                                                         ControlIndex::low_cut, ControlIndex::high_cut,
+                                                         ControlIndex::volume,  ControlIndex::saturation};
     for (const ControlIndex index : SMALL_KNOBS) {
         const ControlLayout& knob = control_layout(index);
         if (std::hypot(x - knob.cx, y - knob.cy) < 36.0) return index;

@@ -17,7 +17,7 @@
 namespace orvella {
 
 class SentValues {
-public:
+  public:
     // `position` is the control's position (a knob's 0..1 travel, a switch's 0 or 1) just sent.
     void record(const Param& param, std::uint32_t index, float position) {
         if (index >= entries_.size()) return;
@@ -39,7 +39,7 @@ public:
         return e.position;
     }
 
-private:
+  private:
     struct Entry {
         float position = 0.0f;
         float plain_when_sent = 0.0f;

@@ -10,17 +10,21 @@
 namespace orvella {
 
 class FlushToZeroGuard {
-public:
+  public:
 #if defined(__SSE__) || defined(__x86_64__)
-    FlushToZeroGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | FTZ_BIT); }
-    ~FlushToZeroGuard() { _mm_setcsr(saved_); }
+    FlushToZeroGuard() : saved_(_mm_getcsr()) {
+        _mm_setcsr(saved_ | FTZ_BIT);
+    }
+    ~FlushToZeroGuard() {
+        _mm_setcsr(saved_);
+    }
 #else
     FlushToZeroGuard() = default;
 #endif
     FlushToZeroGuard(const FlushToZeroGuard&) = delete;
     FlushToZeroGuard& operator=(const FlushToZeroGuard&) = delete;
 
-private:
+  private:
 #if defined(__SSE__) || defined(__x86_64__)
     static constexpr unsigned FTZ_BIT = 1u << 15;
     unsigned saved_;

@@ -30,7 +30,7 @@ using GestureQueue = SpscQueue<GestureEvent, 1024>;
 // when the user has stopped moving.
 template <std::size_t ParamCount>
 class QueuedGuiContext final : public GuiContext {
-public:
+  public:
     explicit QueuedGuiContext(GestureQueue& queue) : queue_(queue) {}
 
     void begin_set_parameter(std::uint32_t param_index) override {
@@ -39,7 +39,9 @@ public:
     void set_parameter_normalised(std::uint32_t param_index, float normalised) override {
         send({param_index, GestureKind::Value, normalised});
     }
-    void end_set_parameter(std::uint32_t param_index) override { send({param_index, GestureKind::End, 0.0f}); }
+    void end_set_parameter(std::uint32_t param_index) override {
+        send({param_index, GestureKind::End, 0.0f});
+    }
 
     // Pushes what an earlier full queue held back; true when nothing is pending any more.
     bool retry_pending() {
@@ -51,7 +53,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Pending {
         bool begin = false;
         std::optional<float> value;
@@ -77,8 +79,12 @@ private:
                     p.begin = true;
                 }
                 break;
-            case GestureKind::Value: p.value = event.normalised; break;
-            case GestureKind::End: p.end = true; break;
+            case GestureKind::Value:
+                p.value = event.normalised;
+                break;
+            case GestureKind::End:
+                p.end = true;
+                break;
         }
         any_pending_ = true;
     }

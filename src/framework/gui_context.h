@@ -7,7 +7,7 @@
 namespace orvella {
 
 class GuiContext {
-public:
+  public:
     virtual ~GuiContext() = default;
     virtual void begin_set_parameter(std::uint32_t param_index) = 0;
     virtual void set_parameter_normalised(std::uint32_t param_index, float normalised) = 0;

@@ -10,10 +10,18 @@ void log_message(LogLevel level, std::string_view message) {
     static std::mutex mutex;
     const char* tag = "INFO";
     switch (level) {
-        case LogLevel::Debug: tag = "DEBUG"; break;
-        case LogLevel::Info: tag = "INFO"; break;
-        case LogLevel::Warn: tag = "WARN"; break;
-        case LogLevel::Error: tag = "ERROR"; break;
+        case LogLevel::Debug:
+            tag = "DEBUG";
+            break;
+        case LogLevel::Info:
+            tag = "INFO";
+            break;
+        case LogLevel::Warn:
+            tag = "WARN";
+            break;
+        case LogLevel::Error:
+            tag = "ERROR";
+            break;
     }
     std::string line;
     line.reserve(message.size() + 16);

@@ -9,8 +9,14 @@ namespace orvella {
 enum class LogLevel { Debug, Info, Warn, Error };
 
 void log_message(LogLevel level, std::string_view message);
-inline void log_info(std::string_view message) { log_message(LogLevel::Info, message); }
-inline void log_warn(std::string_view message) { log_message(LogLevel::Warn, message); }
-inline void log_error(std::string_view message) { log_message(LogLevel::Error, message); }
+inline void log_info(std::string_view message) {
+    log_message(LogLevel::Info, message);
+}
+inline void log_warn(std::string_view message) {
+    log_message(LogLevel::Warn, message);
+}
+inline void log_error(std::string_view message) {
+    log_message(LogLevel::Error, message);
+}
 
 }  // namespace orvella

@@ -27,7 +27,8 @@ void append_positional(std::string& out, T value) {
     const auto e_at = sci.find('e');
     std::string_view mantissa = sci.substr(0, e_at);
     int exponent = 0;
-    std::from_chars(sci.data() + e_at + 1 + (sci[e_at + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    std::from_chars(sci.data() + e_at + 1 + (sci[e_at + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
 
     if (!mantissa.empty() && mantissa.front() == '-') {
         out += '-';
@@ -55,8 +56,12 @@ void append_positional(std::string& out, T value) {
 
 }  // namespace
 
-void append_shortest(std::string& out, float value) { append_positional(out, value); }
-void append_shortest(std::string& out, double value) { append_positional(out, value); }
+void append_shortest(std::string& out, float value) {
+    append_positional(out, value);
+}
+void append_shortest(std::string& out, double value) {
+    append_positional(out, value);
+}
 
 std::string shortest_text(float value) {
     std::string text;
@@ -95,7 +100,8 @@ std::optional<float> parse_float(std::string_view text) {
     text = without_plus(text);
     if (text.empty()) return std::nullopt;
     float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc{} || end != text.data() + text.size() || std::isnan(value)) return std::nullopt;
     return value;
 }

@@ -10,7 +10,9 @@ namespace orvella {
 
 namespace {
 
-float clamp_unit(float n) { return std::clamp(n, 0.0f, 1.0f); }
+float clamp_unit(float n) {
+    return std::clamp(n, 0.0f, 1.0f);
+}
 
 // Removes the unit from the end of `text` as often as it is there, matched exactly with its
 // leading blank, so "3 dB dB" reads as 3 but "3dB" keeps its letters and fails.
@@ -22,7 +24,9 @@ std::string_view strip_unit(std::string_view text, std::string_view unit) {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        const auto lower = [](char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         return lower(x) == lower(y);
     });
 }
@@ -32,11 +36,13 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 // ---------------------------------------------------------------------------------------------
 // Param
 
-Param::Param(std::string_view id, std::string_view name, std::string_view unit, ParamKind kind, float default_plain,
-             bool is_bypass)
+Param::Param(std::string_view id, std::string_view name, std::string_view unit, ParamKind kind,
+             float default_plain, bool is_bypass)
     : id_(id), name_(name), unit_(unit), kind_(kind), default_plain_(default_plain), is_bypass_(is_bypass) {}
 
-void Param::init_value() { publish(default_plain_); }
+void Param::init_value() {
+    publish(default_plain_);
+}
 
 void Param::publish(float base) {
     base_plain_.store(base, std::memory_order_relaxed);
@@ -95,7 +101,9 @@ bool FloatParam::set_value(const ParamValue& value) {
     return plain != nullptr && set_plain(*plain);
 }
 
-float FloatParam::snap_plain(float plain) const { return std::clamp(plain, range_.min, range_.max); }
+float FloatParam::snap_plain(float plain) const {
+    return std::clamp(plain, range_.min, range_.max);
+}
 
 std::string FloatParam::normalised_to_text(float normalised, bool with_unit) const {
     std::string text = shortest_text(to_plain(normalised));

@@ -21,7 +21,7 @@ enum class ParamKind { Float, Int, Bool };
 using ParamValue = std::variant<float, std::int32_t, bool>;
 
 class Param {
-public:
+  public:
     virtual ~Param() = default;
     Param(const Param&) = delete;
     Param& operator=(const Param&) = delete;
@@ -71,13 +71,13 @@ public:
     virtual ParamValue value() const = 0;
     virtual bool set_value(const ParamValue& value) = 0;
 
-protected:
-    Param(std::string_view id, std::string_view name, std::string_view unit, ParamKind kind, float default_plain,
-          bool is_bypass = false);
+  protected:
+    Param(std::string_view id, std::string_view name, std::string_view unit, ParamKind kind,
+          float default_plain, bool is_bypass = false);
     // Called by the constructors of concrete kinds, whose mappings are not ready in the base's.
     void init_value();
 
-private:
+  private:
     void publish(float base);
 
     std::string_view id_;
@@ -98,7 +98,7 @@ struct FloatRange {
 };
 
 class FloatParam final : public Param {
-public:
+  public:
     FloatParam(std::string_view id, std::string_view name, float default_plain, FloatRange range,
                std::string_view unit = {});
 
@@ -114,7 +114,7 @@ public:
     ParamValue value() const override { return unmodulated_plain(); }
     bool set_value(const ParamValue& value) override;
 
-private:
+  private:
     FloatRange range_;
 };
 
@@ -122,7 +122,7 @@ private:
 using IntFormatter = std::string (*)(std::int32_t value);
 
 class IntParam final : public Param {
-public:
+  public:
     IntParam(std::string_view id, std::string_view name, std::int32_t default_plain, std::int32_t min,
              std::int32_t max, IntFormatter formatter = nullptr);
 
@@ -139,14 +139,14 @@ public:
     ParamValue value() const override { return static_cast<std::int32_t>(unmodulated_plain()); }
     bool set_value(const ParamValue& value) override;
 
-private:
+  private:
     std::int32_t min_;
     std::int32_t max_;
     IntFormatter formatter_;
 };
 
 class BoolParam final : public Param {
-public:
+  public:
     BoolParam(std::string_view id, std::string_view name, bool default_plain, bool is_bypass = false);
 
     bool get() const { return plain() > 0.5f; }

@@ -16,7 +16,7 @@ class SpscQueue {
     static_assert(Capacity >= 2 && (Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
     static_assert(std::is_trivially_copyable_v<T>, "items are copied across threads by value");
 
-public:
+  public:
     static constexpr std::size_t capacity = Capacity;
 
     // [producer thread]
@@ -43,7 +43,7 @@ public:
         return item;
     }
 
-private:
+  private:
     // Producer and consumer indices live on separate cache lines so the two threads do not share one.
     alignas(64) std::atomic<std::size_t> tail_{0};
     std::size_t head_cache_ = 0;  // producer's last view of head_

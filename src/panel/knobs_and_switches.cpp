@@ -84,7 +84,8 @@ const std::string& small_knob_scale(const ControlLayout& knob) {
     static const std::array<std::string, CONTROL_COUNT> texts = [] {
         std::array<std::string, CONTROL_COUNT> all;
         for (const ControlLayout& c : CONTROL_LAYOUT) {
-            all[static_cast<std::size_t>(c.index)] = tick_scale_text(c.cx, c.cy, c.radius + 5.0, c.radius + 9.0);
+            all[static_cast<std::size_t>(c.index)] =
+                tick_scale_text(c.cx, c.cy, c.radius + 5.0, c.radius + 9.0);
         }
         return all;
     }();
@@ -140,7 +141,9 @@ void append_control_value_text(std::string& out, const EqParams& params, Control
             out += " Hz";
             return;
         case ControlIndex::bass_q:
-        case ControlIndex::q: append_fixed(out, v, 2); return;
+        case ControlIndex::q:
+            append_fixed(out, v, 2);
+            return;
         case ControlIndex::low_cut:
             if (v <= LOW_CUT_OFF_LIMIT) {
                 out += "OFF";
@@ -171,13 +174,15 @@ std::string control_value_text(const EqParams& params, ControlIndex index) {
 
 void draw_tilt_knob(std::string& out, const EqParams& params) {
     out += tilt_knob_scale();
-    out += "<circle cx='350' cy='238' r='84' fill='#101415' stroke='#3e474a' stroke-width='2'/>"
-           "<circle cx='350' cy='238' r='80' fill='#ed6c46'/>";
-    append_radial_line(out, RadialStyle::dark_indicator, TILT_CX, TILT_CY, control_angle(params, ControlIndex::pivot),
-                       70.0, 76.0);
-    out += "<circle cx='350' cy='238' r='67' fill='#101415'/><circle cx='350' cy='238' r='63' fill='#e5e7df'/>";
-    append_radial_line(out, RadialStyle::grey_indicator, TILT_CX, TILT_CY, control_angle(params, ControlIndex::q),
-                       51.0, 59.0);
+    out +=
+        "<circle cx='350' cy='238' r='84' fill='#101415' stroke='#3e474a' stroke-width='2'/>"
+        "<circle cx='350' cy='238' r='80' fill='#ed6c46'/>";
+    append_radial_line(out, RadialStyle::dark_indicator, TILT_CX, TILT_CY,
+                       control_angle(params, ControlIndex::pivot), 70.0, 76.0);
+    out +=
+        "<circle cx='350' cy='238' r='67' fill='#101415'/><circle cx='350' cy='238' r='63' fill='#e5e7df'/>";
+    append_radial_line(out, RadialStyle::grey_indicator, TILT_CX, TILT_CY,
+                       control_angle(params, ControlIndex::q), 51.0, 59.0);
     out += "<circle cx='350' cy='238' r='45' fill='#101415'/>";
 
     const double s = control_angle(params, ControlIndex::tilt);

@@ -30,10 +30,16 @@ void append_signed_fixed(std::string& out, double value, int digits) {
     append_fixed(out, value, digits);
 }
 
-void append_integer(std::string& out, std::int64_t value) { append_to_chars(out, value); }
+void append_integer(std::string& out, std::int64_t value) {
+    append_to_chars(out, value);
+}
 
-double limit(double value, double lo, double hi) { return std::fmin(std::fmax(value, lo), hi); }
+double limit(double value, double lo, double hi) {
+    return std::fmin(std::fmax(value, lo), hi);
+}
 
-float limit(float value, float lo, float hi) { return std::fmin(std::fmax(value, lo), hi); }
+float limit(float value, float lo, float hi) {
+    return std::fmin(std::fmax(value, lo), hi);
+}
 
 }  // namespace orvella

@@ -25,7 +25,9 @@ constexpr LogSpan HIGH_CUT_SPAN{1000.0f, 22000.0f};
 
 }  // namespace
 
-const ControlLayout& control_layout(ControlIndex index) { return CONTROL_LAYOUT[checked(index)]; }
+const ControlLayout& control_layout(ControlIndex index) {
+    return CONTROL_LAYOUT[checked(index)];
+}
 
 // The parameter each control turns, in control order.
 constexpr std::array<FloatParam EqParams::*, CONTROL_COUNT> CONTROL_PARAMS = {
@@ -33,7 +35,9 @@ constexpr std::array<FloatParam EqParams::*, CONTROL_COUNT> CONTROL_PARAMS = {
     &EqParams::high_cut, &EqParams::volume, &EqParams::saturation, &EqParams::q,
 };
 
-FloatParam& control_param(EqParams& params, ControlIndex index) { return params.*CONTROL_PARAMS[checked(index)]; }
+FloatParam& control_param(EqParams& params, ControlIndex index) {
+    return params.*CONTROL_PARAMS[checked(index)];
+}
 
 const FloatParam& control_param(const EqParams& params, ControlIndex index) {
     return params.*CONTROL_PARAMS[checked(index)];
@@ -41,10 +45,15 @@ const FloatParam& control_param(const EqParams& params, ControlIndex index) {
 
 const LogSpan* log_span(ControlIndex index) {
     switch (index) {
-        case ControlIndex::pivot: return &PIVOT_SPAN;
-        case ControlIndex::low_cut: return &LOW_CUT_SPAN;
-        case ControlIndex::high_cut: return &HIGH_CUT_SPAN;
-        default: checked(index); return nullptr;
+        case ControlIndex::pivot:
+            return &PIVOT_SPAN;
+        case ControlIndex::low_cut:
+            return &LOW_CUT_SPAN;
+        case ControlIndex::high_cut:
+            return &HIGH_CUT_SPAN;
+        default:
+            checked(index);
+            return nullptr;
     }
 }
 

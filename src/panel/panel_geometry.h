@@ -16,7 +16,17 @@ inline constexpr int PANEL_WIDTH = 800;
 inline constexpr int PANEL_HEIGHT = 418;
 
 // The nine knob controls, in the order hit testing and gestures number them.
-enum class ControlIndex : std::uint8_t { tilt, pivot, bass, bass_q, low_cut, high_cut, volume, saturation, q };
+enum class ControlIndex : std::uint8_t {
+    tilt,
+    pivot,
+    bass,
+    bass_q,
+    low_cut,
+    high_cut,
+    volume,
+    saturation,
+    q
+};
 inline constexpr std::size_t CONTROL_COUNT = 9;
 
 struct ControlLayout {
@@ -65,6 +75,8 @@ float default_position(const EqParams& params, ControlIndex index);
 
 // Direction on screen of knob position p: 0 is down-left, 0.5 straight up, 1 down-right.
 inline constexpr double DEGREE = 0.017453292519943295;
-inline double knob_angle(double p) { return (p * 270.0 - 225.0) * DEGREE; }
+inline double knob_angle(double p) {
+    return (p * 270.0 - 225.0) * DEGREE;
+}
 
 }  // namespace orvella

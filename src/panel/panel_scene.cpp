@@ -75,13 +75,15 @@ void append_panel(std::string& out, const EqParams& params, float peak_hold, dou
     draw_switch(out, 664, 108, "ANALOG", params.analog.get());
     draw_output_led(out, peak_hold);
 
-    out += "<path d='M 28 100 H 772' stroke='#ed6c46' stroke-width='2'/>"
-           "<path d='M 28 105 H 772' stroke='#dce0d8' stroke-width='2'/>"
-           "<rect x='28' y='117' width='744' height='275' rx='8' fill='#1b2123' stroke='#343c3f'/>"
-           "<path d='M 230 136 V 373 M 478 136 V 373' stroke='#30383a'/>";
+    out +=
+        "<path d='M 28 100 H 772' stroke='#ed6c46' stroke-width='2'/>"
+        "<path d='M 28 105 H 772' stroke='#dce0d8' stroke-width='2'/>"
+        "<rect x='28' y='117' width='744' height='275' rx='8' fill='#1b2123' stroke='#343c3f'/>"
+        "<path d='M 230 136 V 373 M 478 136 V 373' stroke='#30383a'/>";
 
     draw_tilt_knob(out, params);
-    for (const SmallKnob& knob : SMALL_KNOBS) draw_small_knob(out, params, knob.index, knob.caption, knob.second_caption);
+    for (const SmallKnob& knob : SMALL_KNOBS)
+        draw_small_knob(out, params, knob.index, knob.caption, knob.second_caption);
 
     append_text(out, 30, 409, TextAnchor::start, 8, CAPTION_GREY,
                 "DRAG / SCROLL \u00b7 SHIFT: FINE \u00b7 CTRL-CLICK: RESET");
@@ -95,7 +97,8 @@ void append_panel(std::string& out, const EqParams& params, float peak_hold, dou
 
 }  // namespace
 
-std::string build_panel_svg(const EqParams& params, float peak_hold, double sample_rate, const SpectrumBands& bands) {
+std::string build_panel_svg(const EqParams& params, float peak_hold, double sample_rate,
+                            const SpectrumBands& bands) {
     std::string out;
     out.reserve(DOCUMENT_CAPACITY);
     append_panel(out, params, peak_hold, sample_rate, bands);

@@ -7,13 +7,14 @@
 
 #include <string>
 
-#include "spectrum/spectrum_bands.h"
 #include "params/eq_params.h"
+#include "spectrum/spectrum_bands.h"
 
 namespace orvella {
 
 // The main panel document.
-std::string build_panel_svg(const EqParams& params, float peak_hold, double sample_rate, const SpectrumBands& bands);
+std::string build_panel_svg(const EqParams& params, float peak_hold, double sample_rate,
+                            const SpectrumBands& bands);
 
 // The frame's document into `out`, reusing its storage: the main panel, with the About overlay
 // composed over it when `about_open`. This is what the editor calls at each redraw; once `out`

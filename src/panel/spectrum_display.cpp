@@ -86,7 +86,8 @@ void draw_response(std::string& out, const EqParams& params, double sample_rate)
 
 }  // namespace
 
-void draw_spectrum_display(std::string& out, const EqParams& params, double sample_rate, const SpectrumBands& bands) {
+void draw_spectrum_display(std::string& out, const EqParams& params, double sample_rate,
+                           const SpectrumBands& bands) {
     out += "<rect x='";
     append_shortest(out, X0);
     out += "' y='";

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "spectrum/spectrum_bands.h"
 #include "params/eq_params.h"
+#include "spectrum/spectrum_bands.h"
 
 namespace orvella {
 
@@ -23,6 +23,7 @@ inline constexpr int RESPONSE_POINTS = 161;
 std::array<double, RESPONSE_POINTS> response_curve_db(const EqParams& params, double sample_rate);
 
 // Appends the box, spectrum area, grid, zero line, response curve and frequency labels.
-void draw_spectrum_display(std::string& out, const EqParams& params, double sample_rate, const SpectrumBands& bands);
+void draw_spectrum_display(std::string& out, const EqParams& params, double sample_rate,
+                           const SpectrumBands& bands);
 
 }  // namespace orvella

@@ -11,26 +11,34 @@ namespace {
 
 std::string_view anchor_name(TextAnchor anchor) {
     switch (anchor) {
-        case TextAnchor::start: return "start";
-        case TextAnchor::middle: return "middle";
-        case TextAnchor::end: break;
+        case TextAnchor::start:
+            return "start";
+        case TextAnchor::middle:
+            return "middle";
+        case TextAnchor::end:
+            break;
     }
     return "end";
 }
 
 std::string_view radial_attributes(RadialStyle style) {
     switch (style) {
-        case RadialStyle::tick: return "' stroke='#525b5e' stroke-width='1.2'/>";
-        case RadialStyle::accent_indicator: return "' stroke='#ed6c46' stroke-width='3' stroke-linecap='round'/>";
-        case RadialStyle::dark_indicator: return "' stroke='#101415' stroke-width='3.5' stroke-linecap='round'/>";
-        case RadialStyle::grey_indicator: break;
+        case RadialStyle::tick:
+            return "' stroke='#525b5e' stroke-width='1.2'/>";
+        case RadialStyle::accent_indicator:
+            return "' stroke='#ed6c46' stroke-width='3' stroke-linecap='round'/>";
+        case RadialStyle::dark_indicator:
+            return "' stroke='#101415' stroke-width='3.5' stroke-linecap='round'/>";
+        case RadialStyle::grey_indicator:
+            break;
     }
     return "' stroke='#292f31' stroke-width='3' stroke-linecap='round'/>";
 }
 
 }  // namespace
 
-void append_text_start(std::string& out, double x, double y, TextAnchor anchor, int size, std::string_view fill) {
+void append_text_start(std::string& out, double x, double y, TextAnchor anchor, int size,
+                       std::string_view fill) {
     out += "<text x='";
     append_shortest(out, x);
     out += "' y='";
@@ -44,7 +52,9 @@ void append_text_start(std::string& out, double x, double y, TextAnchor anchor, 
     out += "'>";
 }
 
-void append_text_end(std::string& out) { out += "</text>"; }
+void append_text_end(std::string& out) {
+    out += "</text>";
+}
 
 void append_text(std::string& out, double x, double y, TextAnchor anchor, int size, std::string_view fill,
                  std::string_view content) {
@@ -65,17 +75,19 @@ void append_radial(std::string& out, RadialStyle style, double x1, double y1, do
     out += radial_attributes(style);
 }
 
-void append_radial_line(std::string& out, RadialStyle style, double cx, double cy, double a, double r1, double r2) {
+void append_radial_line(std::string& out, RadialStyle style, double cx, double cy, double a, double r1,
+                        double r2) {
     const double c = std::cos(a);
     const double s = std::sin(a);
     append_radial(out, style, c * r1 + cx, s * r1 + cy, c * r2 + cx, s * r2 + cy);
 }
 
-void append_indicator(std::string& out, RadialStyle style, double cx, double cy, double a, double r, double inner,
-                      double outer) {
+void append_indicator(std::string& out, RadialStyle style, double cx, double cy, double a, double r,
+                      double inner, double outer) {
     const double c = std::cos(a);
     const double s = std::sin(a);
-    append_radial(out, style, (c * r) * inner + cx, (s * r) * inner + cy, (c * r) * outer + cx, (s * r) * outer + cy);
+    append_radial(out, style, (c * r) * inner + cx, (s * r) * inner + cy, (c * r) * outer + cx,
+                  (s * r) * outer + cy);
 }
 
 void append_tick_scale(std::string& out, double cx, double cy, double r1, double r2) {

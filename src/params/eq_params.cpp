@@ -13,8 +13,12 @@ std::string slope_label(std::int32_t index) {
 }  // namespace
 
 // Hosts see two formatters of identical behaviour, one per slope parameter.
-std::string low_slope_label(std::int32_t index) { return slope_label(index); }
-std::string high_slope_label(std::int32_t index) { return slope_label(index); }
+std::string low_slope_label(std::int32_t index) {
+    return slope_label(index);
+}
+std::string high_slope_label(std::int32_t index) {
+    return slope_label(index);
+}
 
 EqParams::EqParams()
     : all_{&tilt,   &pivot,  &bass,       &q,         &low_cut,    &high_cut, &volume,

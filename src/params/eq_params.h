@@ -24,7 +24,7 @@ std::string high_slope_label(std::int32_t index);
 using StateMap = std::map<std::string, ParamValue, std::less<>>;
 
 class EqParams {
-public:
+  public:
     static constexpr std::size_t COUNT = 13;
 
     EqParams();
@@ -57,7 +57,7 @@ public:
     auto begin() const { return all_.begin(); }
     auto end() const { return all_.end(); }
 
-private:
+  private:
     std::array<Param*, COUNT> all_;
 };
 

@@ -15,7 +15,7 @@
 namespace orvella {
 
 class EqPlugin {
-public:
+  public:
     // Parameters at their defaults, peak 0, sample rate 48000, a zeroed ring, the engine in its
     // default state. Fails only by running out of memory. [main thread]
     EqPlugin();
@@ -45,7 +45,7 @@ public:
     // The engine, for inspection. [audio thread]
     const ToneEngine& engine() const { return engine_; }
 
-private:
+  private:
     float process_mono(float* samples, std::size_t frames);
     float process_stereo(float* left, float* right, std::size_t frames);
 

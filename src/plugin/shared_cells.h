@@ -7,24 +7,24 @@
 namespace orvella {
 
 class RelaxedFloatCell {
-public:
+  public:
     explicit RelaxedFloatCell(float initial) : value_(initial) {}
     void store(float value) { value_.store(value, std::memory_order_relaxed); }
     float load() const { return value_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<float> value_;
 };
 
 // Largest absolute output sample of the latest block (0 for an empty block or after a reset).
 class OutputPeak : public RelaxedFloatCell {
-public:
+  public:
     OutputPeak() : RelaxedFloatCell(0.0f) {}
 };
 
 // The host's sample rate, stored by initialise.
 class SampleRateCell : public RelaxedFloatCell {
-public:
+  public:
     SampleRateCell() : RelaxedFloatCell(48000.0f) {}
 };
 

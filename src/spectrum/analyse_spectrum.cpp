@@ -22,7 +22,8 @@ const std::array<double, FFT_SIZE>& hann_table() {
     static const std::array<double, FFT_SIZE> table = [] {
         std::array<double, FFT_SIZE> t{};
         for (std::size_t i = 0; i < FFT_SIZE; ++i) {
-            t[i] = 0.5 - 0.5 * std::cos(static_cast<double>(i) * TWO_PI * (1.0 / static_cast<double>(FFT_SIZE)));
+            t[i] =
+                0.5 - 0.5 * std::cos(static_cast<double>(i) * TWO_PI * (1.0 / static_cast<double>(FFT_SIZE)));
         }
         return t;
     }();
@@ -54,7 +55,8 @@ float band_level(const PowerSpectrum& power, std::size_t band, double sample_rat
     if (f_lo >= 0.5 * sample_rate) return SPECTRUM_FLOOR_DB;
 
     const double lo_bin = std::max(nearest_bin(f_lo, sample_rate), 1.0);
-    const double hi_bin = std::min(std::max(nearest_bin(f_hi, sample_rate), lo_bin), static_cast<double>(HIGHEST_BIN));
+    const double hi_bin =
+        std::min(std::max(nearest_bin(f_hi, sample_rate), lo_bin), static_cast<double>(HIGHEST_BIN));
     const std::size_t lo = std::min(to_index(lo_bin), HIGHEST_BIN);
     const std::size_t hi = to_index(hi_bin);
 
@@ -73,7 +75,9 @@ double band_low_hz(std::size_t band) {
     return 20.0 * std::pow(1000.0, static_cast<double>(band) / static_cast<double>(SPECTRUM_BAND_COUNT));
 }
 
-double hann_weight(std::size_t i) { return hann_table()[i]; }
+double hann_weight(std::size_t i) {
+    return hann_table()[i];
+}
 
 bool capture_window(const AnalyserRing& ring, SpectrumWindow& window) {
     const std::uint64_t d = ring.write_count();

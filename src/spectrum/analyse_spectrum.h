@@ -14,7 +14,8 @@ namespace orvella {
 struct SpectrumWindow {
     FftBuffer left;
     FftBuffer right;
-    std::uint64_t end_count = 0;  // write count read before the copy: frames end_count - FFT_SIZE .. end_count - 1
+    std::uint64_t end_count =
+        0;  // write count read before the copy: frames end_count - FFT_SIZE .. end_count - 1
 };
 
 // Periodic Hann weight of window position i.

@@ -13,7 +13,7 @@
 namespace orvella {
 
 class AnalyserRing {
-public:
+  public:
     static constexpr std::size_t SIZE = 8192;
     static constexpr std::uint64_t SLOT_MASK = SIZE - 1;
 
@@ -27,7 +27,9 @@ public:
         return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(left)) |
                (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(right)) << 32);
     }
-    static float left_of(std::uint64_t frame) { return std::bit_cast<float>(static_cast<std::uint32_t>(frame)); }
+    static float left_of(std::uint64_t frame) {
+        return std::bit_cast<float>(static_cast<std::uint32_t>(frame));
+    }
     static float right_of(std::uint64_t frame) {
         return std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32));
     }
@@ -55,9 +57,11 @@ public:
     }
 
     // Packed frame number `count` (its slot is count mod SIZE). [reader thread]
-    std::uint64_t frame(std::uint64_t count) const { return frames_[count & SLOT_MASK].load(std::memory_order_relaxed); }
+    std::uint64_t frame(std::uint64_t count) const {
+        return frames_[count & SLOT_MASK].load(std::memory_order_relaxed);
+    }
 
-private:
+  private:
     std::array<std::atomic<std::uint64_t>, SIZE> frames_{};
     std::atomic<std::uint64_t> write_count_{0};
 };

@@ -27,7 +27,9 @@ void redraw_tolerances(ChannelRng& rng, ChannelTolerance& tolerance_target, cons
                 continue;
             }
             const double d = now[k] - old[k];
-            target = std::fabs(d - target) > TOLERANCE_SPAN_DB ? (next_uniform(rng[ch]) - 0.5) * TOLERANCE_SPAN_DB : 0.0;
+            target = std::fabs(d - target) > TOLERANCE_SPAN_DB
+                         ? (next_uniform(rng[ch]) - 0.5) * TOLERANCE_SPAN_DB
+                         : 0.0;
         }
     }
 }

@@ -9,7 +9,7 @@
 
 namespace orvella {
 
-using ChannelRng = std::array<std::uint64_t, 2>;   // one 48-bit generator state per channel
+using ChannelRng = std::array<std::uint64_t, 2>;  // one 48-bit generator state per channel
 using ChannelTolerance = std::array<ToneTolerance, 2>;
 
 inline constexpr std::uint64_t SEED_COUNTER_START = 0x9134125A38E1;
@@ -28,7 +28,9 @@ inline double next_uniform(std::uint64_t& state) {
 }
 
 // One noise sample, uniform within +-5e-6 x amount (about -106 dBFS peak at amount 1).
-inline double analog_noise(std::uint64_t& state, double amount) { return (next_uniform(state) - 0.5) * 1e-5 * amount; }
+inline double analog_noise(std::uint64_t& state, double amount) {
+    return (next_uniform(state) - 0.5) * 1e-5 * amount;
+}
 
 // Tolerance span: targets are drawn in [-0.04, 0.04) dB; a move closer than this to the held
 // target is taken as a fine adjustment and clears the target instead.

@@ -15,13 +15,27 @@ struct F64x2 {
     __m128d v = _mm_setzero_pd();
 };
 
-inline F64x2 f64x2(double lane0, double lane1) { return {_mm_set_pd(lane1, lane0)}; }
-inline F64x2 splat(double x) { return {_mm_set1_pd(x)}; }
-inline F64x2 operator+(F64x2 a, F64x2 b) { return {_mm_add_pd(a.v, b.v)}; }
-inline F64x2 operator-(F64x2 a, F64x2 b) { return {_mm_sub_pd(a.v, b.v)}; }
-inline F64x2 operator*(F64x2 a, F64x2 b) { return {_mm_mul_pd(a.v, b.v)}; }
-inline double lane0(F64x2 a) { return _mm_cvtsd_f64(a.v); }
-inline double lane1(F64x2 a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
+inline F64x2 f64x2(double lane0, double lane1) {
+    return {_mm_set_pd(lane1, lane0)};
+}
+inline F64x2 splat(double x) {
+    return {_mm_set1_pd(x)};
+}
+inline F64x2 operator+(F64x2 a, F64x2 b) {
+    return {_mm_add_pd(a.v, b.v)};
+}
+inline F64x2 operator-(F64x2 a, F64x2 b) {
+    return {_mm_sub_pd(a.v, b.v)};
+}
+inline F64x2 operator*(F64x2 a, F64x2 b) {
+    return {_mm_mul_pd(a.v, b.v)};
+}
+inline double lane0(F64x2 a) {
+    return _mm_cvtsd_f64(a.v);
+}
+inline double lane1(F64x2 a) {
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v));
+}
 
 // Lanes whose magnitude is below the limit become +0.0, as the scalar `if (|s| < limit) s = 0` does.
 inline F64x2 zero_below(F64x2 a, F64x2 limit) {
@@ -36,19 +50,35 @@ struct F64x2 {
     double r = 0.0;
 };
 
-inline F64x2 f64x2(double lane0, double lane1) { return {lane0, lane1}; }
-inline F64x2 splat(double x) { return {x, x}; }
-inline F64x2 operator+(F64x2 a, F64x2 b) { return {a.l + b.l, a.r + b.r}; }
-inline F64x2 operator-(F64x2 a, F64x2 b) { return {a.l - b.l, a.r - b.r}; }
-inline F64x2 operator*(F64x2 a, F64x2 b) { return {a.l * b.l, a.r * b.r}; }
-inline double lane0(F64x2 a) { return a.l; }
-inline double lane1(F64x2 a) { return a.r; }
+inline F64x2 f64x2(double lane0, double lane1) {
+    return {lane0, lane1};
+}
+inline F64x2 splat(double x) {
+    return {x, x};
+}
+inline F64x2 operator+(F64x2 a, F64x2 b) {
+    return {a.l + b.l, a.r + b.r};
+}
+inline F64x2 operator-(F64x2 a, F64x2 b) {
+    return {a.l - b.l, a.r - b.r};
+}
+inline F64x2 operator*(F64x2 a, F64x2 b) {
+    return {a.l * b.l, a.r * b.r};
+}
+inline double lane0(F64x2 a) {
+    return a.l;
+}
+inline double lane1(F64x2 a) {
+    return a.r;
+}
 inline F64x2 zero_below(F64x2 a, F64x2 limit) {
     return {(a.l < 0.0 ? -a.l : a.l) < limit.l ? 0.0 : a.l, (a.r < 0.0 ? -a.r : a.r) < limit.r ? 0.0 : a.r};
 }
 
 #endif
 
-inline double lane(F64x2 a, int channel) { return channel == 0 ? lane0(a) : lane1(a); }
+inline double lane(F64x2 a, int channel) {
+    return channel == 0 ? lane0(a) : lane1(a);
+}
 
 }  // namespace orvella

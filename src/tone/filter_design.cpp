@@ -14,7 +14,9 @@ Biquad normalised(double a0, double a1, double a2, double b0, double b1, double 
     return Biquad{a1 / a0, a2 / a0, b0 / a0, b1 / a0, b2 / a0};
 }
 
-double shelf_gain(double db) { return std::pow(10.0, db / 40.0); }
+double shelf_gain(double db) {
+    return std::pow(10.0, db / 40.0);
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ namespace {
 std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT> make_q_table() {
     std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT> table{};
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i)
-        for (std::size_t k = 0; k < CASCADE_SECTIONS[i]; ++k) table[i][k] = butterworth_q(CASCADE_SECTIONS[i], k);
+        for (std::size_t k = 0; k < CASCADE_SECTIONS[i]; ++k)
+            table[i][k] = butterworth_q(CASCADE_SECTIONS[i], k);
     return table;
 }
 
@@ -80,7 +83,9 @@ const std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT> Q_TA
 
 }  // namespace
 
-const std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT>& cascade_q_table() { return Q_TABLE; }
+const std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT>& cascade_q_table() {
+    return Q_TABLE;
+}
 
 ToneSections design_tone_sections(const BlockSettings& settings, double sample_rate,
                                   const ToneTolerance& tolerance) {

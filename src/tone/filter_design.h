@@ -45,18 +45,22 @@ const std::array<std::array<double, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT>& cas
 
 // How far a cut filter is blended into the signal: 0 at its off position, 1 once fully in.
 // Low cut: out at 20 Hz, fully in from 21 Hz. High cut: out at 22000 Hz, fully in from 21900 Hz.
-inline double low_cut_fade(double low_cut_hz) { return std::min(1.0, std::max(0.0, low_cut_hz - 20.0)); }
-inline double high_cut_fade(double high_cut_hz) { return std::min(1.0, std::max(0.0, (22000.0 - high_cut_hz) / 100.0)); }
+inline double low_cut_fade(double low_cut_hz) {
+    return std::min(1.0, std::max(0.0, low_cut_hz - 20.0));
+}
+inline double high_cut_fade(double high_cut_hz) {
+    return std::min(1.0, std::max(0.0, (22000.0 - high_cut_hz) / 100.0));
+}
 
-using ToneSections = std::array<Biquad, 3>;      // tilt low shelf, tilt high shelf, bass shelf
-using ToneTolerance = std::array<double, 3>;     // dB offsets per tone section
+using ToneSections = std::array<Biquad, 3>;   // tilt low shelf, tilt high shelf, bass shelf
+using ToneTolerance = std::array<double, 3>;  // dB offsets per tone section
 
 // The tilt pair shares the pivot corner; the bass shelf sits at 300 Hz (or the corner limit).
 ToneSections design_tone_sections(const BlockSettings& settings, double sample_rate,
                                   const ToneTolerance& tolerance);
 
 // The same with the two corners supplied, for callers that keep them between designs.
-ToneSections design_tone_sections(const BlockSettings& settings, const Corner& pivot,
-                                  const Corner& bass, const ToneTolerance& tolerance);
+ToneSections design_tone_sections(const BlockSettings& settings, const Corner& pivot, const Corner& bass,
+                                  const ToneTolerance& tolerance);
 
 }  // namespace orvella

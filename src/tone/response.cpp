@@ -27,9 +27,13 @@ Complex divide(Complex n, Complex d) {
     return Complex{(n.re * d.re + n.im * d.im) / den, (n.im * d.re - n.re * d.im) / den};
 }
 
-Complex multiply(Complex a, Complex b) { return Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+Complex multiply(Complex a, Complex b) {
+    return Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
 
-double magnitude(Complex z) { return std::sqrt(z.re * z.re + z.im * z.im); }
+double magnitude(Complex z) {
+    return std::sqrt(z.re * z.re + z.im * z.im);
+}
 
 Complex response_at(const Biquad& q, const Rotation& r) {
     const Complex num{q.b0 + q.b1 * r.cos_w + q.b2 * r.cos_2w, -(q.b1 * r.sin_w + q.b2 * r.sin_2w)};
@@ -46,8 +50,8 @@ std::complex<double> section_response(const Biquad& section, double w) {
 
 namespace {
 
-ResponseEvaluator::Cut design_cut(double sample_rate, double cutoff_hz, PassKind kind, std::int64_t slope_index,
-                                  double fade) {
+ResponseEvaluator::Cut design_cut(double sample_rate, double cutoff_hz, PassKind kind,
+                                  std::int64_t slope_index, double fade) {
     ResponseEvaluator::Cut cut;
     cut.fade = fade;
     if (fade == 0.0) return cut;
@@ -56,7 +60,8 @@ ResponseEvaluator::Cut design_cut(double sample_rate, double cutoff_hz, PassKind
     if (slope_index < 0 || slope_index >= static_cast<std::int64_t>(CUT_SLOPE_COUNT)) std::abort();
     cut.count = CASCADE_SECTIONS[static_cast<std::size_t>(slope_index)];
     const Corner c = corner(cutoff_hz, sample_rate);
-    for (std::size_t k = 0; k < cut.count; ++k) cut.sections[k] = design_pass(c.c, c.s, butterworth_q(cut.count, k), kind);
+    for (std::size_t k = 0; k < cut.count; ++k)
+        cut.sections[k] = design_pass(c.c, c.s, butterworth_q(cut.count, k), kind);
     return cut;
 }
 
@@ -71,8 +76,8 @@ double cut_magnitude_at(const ResponseEvaluator::Cut& cut, const Rotation& r) {
 
 }  // namespace
 
-double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind, std::int64_t slope_index,
-                     double fade) {
+double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind,
+                     std::int64_t slope_index, double fade) {
     return cut_magnitude_at(design_cut(sample_rate, cutoff_hz, kind, slope_index, fade),
                             Rotation(TWO_PI * freq_hz / sample_rate));
 }
@@ -88,8 +93,8 @@ ResponseEvaluator::ResponseEvaluator(const BlockSettings& settings, double sampl
 
 double ResponseEvaluator::db_at(double freq_hz) const {
     const Rotation r(TWO_PI * freq_hz / sample_rate_);
-    const double m =
-        magnitude(response_at(tone_[0], r)) * magnitude(response_at(tone_[1], r)) * magnitude(response_at(tone_[2], r));
+    const double m = magnitude(response_at(tone_[0], r)) * magnitude(response_at(tone_[1], r)) *
+                     magnitude(response_at(tone_[2], r));
     const double lc = cut_magnitude_at(low_cut_, r);
     const double hc = cut_magnitude_at(high_cut_, r);
     const double total = hc * (lc * m);

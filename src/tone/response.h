@@ -17,8 +17,8 @@ namespace orvella {
 std::complex<double> section_response(const Biquad& section, double w);
 
 // Linear magnitude of a cut filter of the given slope blended in by fade (1 when fade is 0).
-double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind, std::int64_t slope_index,
-                     double fade);
+double cut_magnitude(double sample_rate, double cutoff_hz, double freq_hz, PassKind kind,
+                     std::int64_t slope_index, double fade);
 
 // Magnitude in dB of tone shelves, both cuts and volume at freq_hz; saturation, analog colour and
 // bypass are left out. The cut slopes come from the settings' slope indices.
@@ -27,7 +27,7 @@ double response_db(const BlockSettings& settings, double freq_hz, double sample_
 // response_db of one settings record at many frequencies: the sections are designed once, and
 // db_at(f) equals response_db(settings, f, sample_rate) bit for bit (response_db is built on it).
 class ResponseEvaluator {
-public:
+  public:
     ResponseEvaluator(const BlockSettings& settings, double sample_rate);
     double db_at(double freq_hz) const;
 
@@ -38,7 +38,7 @@ public:
         double fade = 0.0;
     };
 
-private:
+  private:
     double sample_rate_;
     double volume_db_;
     ToneSections tone_;

@@ -19,11 +19,13 @@ struct StereoBiquadState {
 };
 
 inline StereoBiquad stereo_biquad(const Biquad& left, const Biquad& right) {
-    return {f64x2(left.a1, right.a1), f64x2(left.a2, right.a2), f64x2(left.b0, right.b0), f64x2(left.b1, right.b1),
-            f64x2(left.b2, right.b2)};
+    return {f64x2(left.a1, right.a1), f64x2(left.a2, right.a2), f64x2(left.b0, right.b0),
+            f64x2(left.b1, right.b1), f64x2(left.b2, right.b2)};
 }
 
-inline StereoBiquad stereo_biquad(const Biquad& both) { return stereo_biquad(both, both); }
+inline StereoBiquad stereo_biquad(const Biquad& both) {
+    return stereo_biquad(both, both);
+}
 
 inline BiquadState channel_state(const StereoBiquadState& st, int channel) {
     return {lane(st.s1, channel), lane(st.s2, channel)};

@@ -7,7 +7,9 @@ namespace orvella {
 
 namespace {
 
-void glide(double& value, double target, double step) { value += (target - value) * step; }
+void glide(double& value, double target, double step) {
+    value += (target - value) * step;
+}
 
 }  // namespace
 
@@ -33,9 +35,9 @@ void ToneEngine::reset(double sample_rate, const BlockSettings& settings) {
 
 void ToneEngine::update(const BlockSettings& settings) {
     if (settings == target_) return;
-    redraw_tolerances(rng_, tolerance_target_, ToneTolerance{-target_.tilt_db, target_.tilt_db, target_.bass_db},
-                      ToneTolerance{-settings.tilt_db, settings.tilt_db, settings.bass_db},
-                      settings.analog_amount > 0.5);
+    redraw_tolerances(
+        rng_, tolerance_target_, ToneTolerance{-target_.tilt_db, target_.tilt_db, target_.bass_db},
+        ToneTolerance{-settings.tilt_db, settings.tilt_db, settings.bass_db}, settings.analog_amount > 0.5);
     target_ = settings;
     // At least one frame (a NaN rate gives one too); the cap only keeps an absurd rate from
     // overflowing the conversion.
@@ -76,7 +78,8 @@ StereoFrame ToneEngine::process_frame(float left, float right) {
         for (double& n : noise_l) n = analog_noise(rng_[0], a);
         for (double& n : noise_r) n = analog_noise(rng_[1], a);
         v = v + f64x2(noise_l[0], noise_r[0]);
-        for (std::size_t s = 0; s < 3; ++s) v = tick(tone_lanes_[s], tone_state_[s], v) + f64x2(noise_l[s + 1], noise_r[s + 1]);
+        for (std::size_t s = 0; s < 3; ++s)
+            v = tick(tone_lanes_[s], tone_state_[s], v) + f64x2(noise_l[s + 1], noise_r[s + 1]);
     } else {
         v = tick_series<3>(tone_lanes_.data(), tone_state_.data(), v);
     }
@@ -100,17 +103,20 @@ void ToneEngine::redesign() {
 }
 
 void ToneEngine::redesign_tone() {
-    const ToneInputs inputs{sample_rate_,      current_.pivot_hz, current_.tilt_db,        current_.tilt_q,
-                            current_.bass_db,  current_.bass_q,   current_.analog_amount, tolerance_};
+    const ToneInputs inputs{sample_rate_,     current_.pivot_hz, current_.tilt_db,       current_.tilt_q,
+                            current_.bass_db, current_.bass_q,   current_.analog_amount, tolerance_};
     if (tone_designed_ && inputs == tone_inputs_) return;
-    if (!tone_designed_ || inputs.sample_rate != tone_inputs_.sample_rate) bass_corner_ = corner(BASS_CORNER_HZ, sample_rate_);
-    if (!tone_designed_ || inputs.sample_rate != tone_inputs_.sample_rate || inputs.pivot_hz != tone_inputs_.pivot_hz)
+    if (!tone_designed_ || inputs.sample_rate != tone_inputs_.sample_rate)
+        bass_corner_ = corner(BASS_CORNER_HZ, sample_rate_);
+    if (!tone_designed_ || inputs.sample_rate != tone_inputs_.sample_rate ||
+        inputs.pivot_hz != tone_inputs_.pivot_hz)
         pivot_corner_ = corner(current_.pivot_hz, sample_rate_);
     tone_designed_ = true;
     tone_inputs_ = inputs;
     for (std::size_t ch = 0; ch < 2; ++ch)
         tone_sections_[ch] = design_tone_sections(current_, pivot_corner_, bass_corner_, tolerance_[ch]);
-    for (std::size_t s = 0; s < 3; ++s) tone_lanes_[s] = stereo_biquad(tone_sections_[0][s], tone_sections_[1][s]);
+    for (std::size_t s = 0; s < 3; ++s)
+        tone_lanes_[s] = stereo_biquad(tone_sections_[0][s], tone_sections_[1][s]);
 }
 
 }  // namespace orvella

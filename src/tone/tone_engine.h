@@ -27,7 +27,7 @@ inline constexpr double RAMP_SECONDS = 0.02;
 inline constexpr std::uint64_t DESIGN_INTERVAL = 8;  // frames between redesigns during a ramp
 
 class ToneEngine {
-public:
+  public:
     using ChannelSections = std::array<ToneSections, 2>;
 
     // Identity sections, default settings at 48 kHz, fresh generator seeds. [any thread]
@@ -52,7 +52,9 @@ public:
     double output_gain() const { return output_gain_; }
     double sample_rate() const { return sample_rate_; }
     const ChannelSections& tone_sections() const { return tone_sections_; }
-    BiquadState tone_state(int channel, std::size_t section) const { return channel_state(tone_state_[section], channel); }
+    BiquadState tone_state(int channel, std::size_t section) const {
+        return channel_state(tone_state_[section], channel);
+    }
     const ChannelTolerance& tolerance() const { return tolerance_; }
     const ChannelTolerance& tolerance_target() const { return tolerance_target_; }
     const ChannelRng& rng() const { return rng_; }
@@ -60,7 +62,7 @@ public:
     const CutFilter& low_cut_filter() const { return low_cut_filter_; }
     const CutFilter& high_cut_filter() const { return high_cut_filter_; }
 
-private:
+  private:
     // Recomputes every coefficient set and the output gain from current_.
     void redesign();
     void redesign_tone();
@@ -74,7 +76,7 @@ private:
 
     std::array<StereoBiquadState, 3> tone_state_{};  // lane 0 left, lane 1 right
     ChannelSections tone_sections_{};
-    std::array<StereoBiquad, 3> tone_lanes_{};       // tone_sections_, one channel per lane
+    std::array<StereoBiquad, 3> tone_lanes_{};  // tone_sections_, one channel per lane
     ChannelRng rng_;
     ChannelTolerance tolerance_{};
     ChannelTolerance tolerance_target_{};

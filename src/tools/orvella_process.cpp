@@ -9,12 +9,12 @@
 // to a temporary file beside OUT and is renamed into place only when everything succeeded.
 // Any failure: a one-line message on standard error, exit status 2, OUT untouched.
 
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -64,7 +64,9 @@ struct Change {
     std::string given;  // as given, for messages
 };
 
-std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string in_quotes(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 // Typed entry as a host offers it: the parameter's own text-to-value, giving a normalised value.
 std::pair<Param*, float> typed_entry(EqParams& params, std::string_view setting, std::string_view option) {
@@ -77,20 +79,24 @@ std::pair<Param*, float> typed_entry(EqParams& params, std::string_view setting,
     Param* param = params.find(id);
     if (param == nullptr) throw Failure(std::string(option) + ": unknown parameter " + in_quotes(id));
     const auto normalised = param->text_to_normalised(text);
-    if (!normalised) throw Failure(std::string(option) + ": " + in_quotes(text) + " is not a value of " + std::string(id));
+    if (!normalised)
+        throw Failure(std::string(option) + ": " + in_quotes(text) + " is not a value of " + std::string(id));
     return {param, *normalised};
 }
 
 Change parse_change(EqParams& params, const std::string& given) {
     const auto colon = given.find(':');
-    if (colon == std::string::npos) throw Failure("--change: expected FRAME:ID=TEXT, got " + in_quotes(given));
+    if (colon == std::string::npos)
+        throw Failure("--change: expected FRAME:ID=TEXT, got " + in_quotes(given));
     const std::string_view frame_text = std::string_view(given).substr(0, colon);
     std::uint64_t frame = 0;
-    const auto [end, error] = std::from_chars(frame_text.data(), frame_text.data() + frame_text.size(), frame);
+    const auto [end, error] =
+        std::from_chars(frame_text.data(), frame_text.data() + frame_text.size(), frame);
     if (frame_text.empty() || error != std::errc{} || end != frame_text.data() + frame_text.size()) {
         throw Failure("--change: " + in_quotes(frame_text) + " is not a frame number");
     }
-    const auto [param, normalised] = typed_entry(params, std::string_view(given).substr(colon + 1), "--change");
+    const auto [param, normalised] =
+        typed_entry(params, std::string_view(given).substr(colon + 1), "--change");
     return {frame, param, normalised, given};
 }
 
@@ -99,7 +105,8 @@ Change parse_change(EqParams& params, const std::string& given) {
 std::vector<Change> parse_changes(EqParams& params, const std::vector<std::string>& given_changes) {
     std::vector<Change> changes;
     for (const std::string& given : given_changes) changes.push_back(parse_change(params, given));
-    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.frame < b.frame; });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change& a, const Change& b) { return a.frame < b.frame; });
     return changes;
 }
 
@@ -128,10 +135,12 @@ Input open_input(const std::string& path) {
 // The output is written beside its target under a temporary name and renamed into place at the
 // end; until then the file is removed on any failure.
 class PendingOutput {
-public:
-    PendingOutput(const std::string& target, const std::string& in_path, const SF_INFO& in_info) : target_(target) {
+  public:
+    PendingOutput(const std::string& target, const std::string& in_path, const SF_INFO& in_info)
+        : target_(target) {
         std::error_code ec;
-        if (fs::equivalent(in_path, target, ec)) throw Failure("refusing to overwrite the input file " + in_quotes(target));
+        if (fs::equivalent(in_path, target, ec))
+            throw Failure("refusing to overwrite the input file " + in_quotes(target));
         if (fs::is_directory(target, ec)) throw Failure(in_quotes(target) + " is a directory");
 
         const fs::path target_path(target);
@@ -176,7 +185,7 @@ public:
         temp_.clear();
     }
 
-private:
+  private:
     void discard() {
         file_.reset();
         if (!temp_.empty()) {
@@ -217,11 +226,13 @@ void process_file(const Options& options) {
     std::uint64_t position = 0;  // frame number of the block's first frame
 
     for (;;) {
-        const sf_count_t read = sf_readf_float(in.file.get(), interleaved.data(), static_cast<sf_count_t>(block));
+        const sf_count_t read =
+            sf_readf_float(in.file.get(), interleaved.data(), static_cast<sf_count_t>(block));
         if (read <= 0) break;
         const auto n = static_cast<std::size_t>(read);
         for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t c = 0; c < channel_count; ++c) channels[c][i] = interleaved[i * channel_count + c];
+            for (std::size_t c = 0; c < channel_count; ++c)
+                channels[c][i] = interleaved[i * channel_count + c];
         }
 
         // Pieces between the changes that fall inside this block.
@@ -243,7 +254,8 @@ void process_file(const Options& options) {
         }
 
         for (std::size_t i = 0; i < n; ++i) {
-            for (std::size_t c = 0; c < channel_count; ++c) interleaved[i * channel_count + c] = channels[c][i];
+            for (std::size_t c = 0; c < channel_count; ++c)
+                interleaved[i * channel_count + c] = channels[c][i];
         }
         out.write(interleaved.data(), read);
         position += n;
@@ -270,25 +282,31 @@ std::string one_line(std::string text) {
 
 int main(int argc, char** argv) {
     Options options;
-    CLI::App app{"Processes a mono or stereo audio file through the ORVELLA equaliser, at the file's sample rate, "
-                 "and writes the result as a 32-bit float WAV file.",
-                 TOOL};
-    app.add_option("--set", options.settings, "Set a parameter before processing, as typed into a host (repeatable)")
+    CLI::App app{
+        "Processes a mono or stereo audio file through the ORVELLA equaliser, at the file's sample rate, "
+        "and writes the result as a 32-bit float WAV file.",
+        TOOL};
+    app.add_option("--set", options.settings,
+                   "Set a parameter before processing, as typed into a host (repeatable)")
         ->type_name("ID=TEXT")
         ->allow_extra_args(false);
-    app.add_option("--change", options.changes,
-                   "Set a parameter from frame FRAME on; the block is split there (repeatable; several at one frame "
-                   "apply together, in the order given)")
+    app.add_option(
+           "--change", options.changes,
+           "Set a parameter from frame FRAME on; the block is split there (repeatable; several at one frame "
+           "apply together, in the order given)")
         ->type_name("FRAME:ID=TEXT")
         ->allow_extra_args(false);
     app.add_option("--block", options.block, "Frames per processing block (default 512)")
         ->type_name("N")
         ->check(CLI::Range(std::size_t{1}, MAX_BLOCK));
     app.add_option("IN", options.in_path, "Input audio file (mono or stereo)")->required();
-    app.add_option("OUT", options.out_path, "Output WAV file; replaced only when processing succeeds")->required();
+    app.add_option("OUT", options.out_path, "Output WAV file; replaced only when processing succeeds")
+        ->required();
     app.footer(
-        "Parameter IDs: tilt pivot bass q low_cut high_cut volume bypass analog saturation low_slope high_slope "
-        "bass_q. TEXT is what the parameter's own text entry accepts (e.g. volume=-6, bypass=on, low_slope=2).\n"
+        "Parameter IDs: tilt pivot bass q low_cut high_cut volume bypass analog saturation low_slope "
+        "high_slope "
+        "bass_q. TEXT is what the parameter's own text entry accepts (e.g. volume=-6, bypass=on, "
+        "low_slope=2).\n"
         "A --change at or past the end of the file is ignored with a warning.\n"
         "Exit status: 0 on success, 2 on any error (nothing is written then).");
 

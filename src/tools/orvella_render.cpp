@@ -9,7 +9,6 @@
 // on standard error, exit status 2, nothing written.
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -55,7 +54,8 @@ float read_float(std::string_view text, std::string_view what) {
     if (digits.starts_with('+')) digits.remove_prefix(1);
     float value = 0.0f;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || digits.starts_with('+') || error != std::errc{} || end != digits.data() + digits.size()) {
+    if (digits.empty() || digits.starts_with('+') || error != std::errc{} ||
+        end != digits.data() + digits.size()) {
         throw BadInput(std::string(what) + ": not a number: '" + std::string(text) + "'");
     }
     return value;
@@ -100,7 +100,8 @@ std::string build_document(const RenderOptions& options) {
     // The editor reads the rate from a 32-bit cell and widens it.
     const float rate = read_float(options.sample_rate_text, "--sample-rate");
     if (!std::isfinite(rate) || rate <= 0.0f) {
-        throw BadInput("--sample-rate: must be a positive number of Hz, got '" + options.sample_rate_text + "'");
+        throw BadInput("--sample-rate: must be a positive number of Hz, got '" + options.sample_rate_text +
+                       "'");
     }
     SpectrumBands bands{};
     bands.fill(SPECTRUM_FLOOR_DB);
@@ -126,7 +127,8 @@ Pixmap rasterise_document(const std::string& document, const std::string& scale_
         throw BadInput("--scale: must be a positive number, got '" + scale_text + "'");
     }
     const auto side = [&](double units) {
-        return static_cast<std::uint32_t>(std::clamp(std::round(units * static_cast<double>(scale)), 0.0, 4294967295.0));
+        return static_cast<std::uint32_t>(
+            std::clamp(std::round(units * static_cast<double>(scale)), 0.0, 4294967295.0));
     };
     const std::uint32_t width = side(800.0);
     const std::uint32_t height = side(418.0);
@@ -157,15 +159,18 @@ int main(int argc, char** argv) {
     app.add_option("--set", options.settings, "Set a parameter by typed entry, ID=TEXT (repeatable)")
         ->type_name("ID=TEXT");
     app.add_option("--peak", options.peak_text, "Displayed output peak, linear (default 0)")->type_name("P");
-    app.add_option("--sample-rate", options.sample_rate_text, "Sample rate in Hz (default 48000)")->type_name("R");
+    app.add_option("--sample-rate", options.sample_rate_text, "Sample rate in Hz (default 48000)")
+        ->type_name("R");
     app.add_option("--bands", options.bands_path, "File of 96 band levels in dB, separated by white space")
         ->type_name("FILE");
     app.add_flag("--about", options.about, "Show the About box over the panel");
     app.add_option("--svg", options.svg_path, "Write the document to this file instead of standard output")
         ->type_name("OUT.svg");
-    CLI::Option* png = app.add_option("--png", options.png_path, "Write the panel as a PNG picture to this file")
-                           ->type_name("OUT.png");
-    app.add_option("--scale", options.scale_text, "Scale of the picture: 800 x 418 times S pixels (default 1)")
+    CLI::Option* png =
+        app.add_option("--png", options.png_path, "Write the panel as a PNG picture to this file")
+            ->type_name("OUT.png");
+    app.add_option("--scale", options.scale_text,
+                   "Scale of the picture: 800 x 418 times S pixels (default 1)")
         ->type_name("S")
         ->needs(png);
 

@@ -18,18 +18,42 @@ struct NamedSym {
 // Logical key names of the keys a panel might care about; the rest either types text or is
 // reported as Unidentified.
 constexpr std::array<NamedSym, 36> NAMED_SYMS{{
-    {XKB_KEY_Return, "Enter"},        {XKB_KEY_KP_Enter, "Enter"},       {XKB_KEY_ISO_Enter, "Enter"},
-    {XKB_KEY_Escape, "Escape"},       {XKB_KEY_Tab, "Tab"},              {XKB_KEY_ISO_Left_Tab, "Tab"},
-    {XKB_KEY_BackSpace, "Backspace"}, {XKB_KEY_Delete, "Delete"},        {XKB_KEY_KP_Delete, "Delete"},
-    {XKB_KEY_Insert, "Insert"},       {XKB_KEY_Home, "Home"},            {XKB_KEY_End, "End"},
-    {XKB_KEY_Page_Up, "PageUp"},      {XKB_KEY_Page_Down, "PageDown"},   {XKB_KEY_Up, "ArrowUp"},
-    {XKB_KEY_Down, "ArrowDown"},      {XKB_KEY_Left, "ArrowLeft"},       {XKB_KEY_Right, "ArrowRight"},
-    {XKB_KEY_Shift_L, "Shift"},       {XKB_KEY_Shift_R, "Shift"},        {XKB_KEY_Control_L, "Control"},
-    {XKB_KEY_Control_R, "Control"},   {XKB_KEY_Alt_L, "Alt"},            {XKB_KEY_Alt_R, "Alt"},
-    {XKB_KEY_ISO_Level3_Shift, "AltGraph"}, {XKB_KEY_Caps_Lock, "CapsLock"}, {XKB_KEY_Num_Lock, "NumLock"},
-    {XKB_KEY_Scroll_Lock, "ScrollLock"}, {XKB_KEY_Super_L, "Meta"},     {XKB_KEY_Super_R, "Meta"},
-    {XKB_KEY_Menu, "ContextMenu"},    {XKB_KEY_Pause, "Pause"},          {XKB_KEY_Print, "PrintScreen"},
-    {XKB_KEY_KP_Home, "Home"},        {XKB_KEY_KP_End, "End"},           {XKB_KEY_Help, "Help"},
+    {XKB_KEY_Return, "Enter"},
+    {XKB_KEY_KP_Enter, "Enter"},
+    {XKB_KEY_ISO_Enter, "Enter"},
+    {XKB_KEY_Escape, "Escape"},
+    {XKB_KEY_Tab, "Tab"},
+    {XKB_KEY_ISO_Left_Tab, "Tab"},
+    {XKB_KEY_BackSpace, "Backspace"},
+    {XKB_KEY_Delete, "Delete"},
+    {XKB_KEY_KP_Delete, "Delete"},
+    {XKB_KEY_Insert, "Insert"},
+    {XKB_KEY_Home, "Home"},
+    {XKB_KEY_End, "End"},
+    {XKB_KEY_Page_Up, "PageUp"},
+    {XKB_KEY_Page_Down, "PageDown"},
+    {XKB_KEY_Up, "ArrowUp"},
+    {XKB_KEY_Down, "ArrowDown"},
+    {XKB_KEY_Left, "ArrowLeft"},
+    {XKB_KEY_Right, "ArrowRight"},
+    {XKB_KEY_Shift_L, "Shift"},
+    {XKB_KEY_Shift_R, "Shift"},
+    {XKB_KEY_Control_L, "Control"},
+    {XKB_KEY_Control_R, "Control"},
+    {XKB_KEY_Alt_L, "Alt"},
+    {XKB_KEY_Alt_R, "Alt"},
+    {XKB_KEY_ISO_Level3_Shift, "AltGraph"},
+    {XKB_KEY_Caps_Lock, "CapsLock"},
+    {XKB_KEY_Num_Lock, "NumLock"},
+    {XKB_KEY_Scroll_Lock, "ScrollLock"},
+    {XKB_KEY_Super_L, "Meta"},
+    {XKB_KEY_Super_R, "Meta"},
+    {XKB_KEY_Menu, "ContextMenu"},
+    {XKB_KEY_Pause, "Pause"},
+    {XKB_KEY_Print, "PrintScreen"},
+    {XKB_KEY_KP_Home, "Home"},
+    {XKB_KEY_KP_End, "End"},
+    {XKB_KEY_Help, "Help"},
 }};
 
 struct NamedKeycode {
@@ -38,21 +62,21 @@ struct NamedKeycode {
 };
 
 constexpr std::array<NamedKeycode, 38> NAMED_KEYCODES{{
-    {"RTRN", "Enter"},      {"KPEN", "NumpadEnter"}, {"ESC", "Escape"},       {"SPCE", "Space"},
-    {"TAB", "Tab"},         {"BKSP", "Backspace"},   {"DELE", "Delete"},      {"INS", "Insert"},
-    {"HOME", "Home"},       {"END", "End"},          {"PGUP", "PageUp"},      {"PGDN", "PageDown"},
-    {"UP", "ArrowUp"},      {"DOWN", "ArrowDown"},   {"LEFT", "ArrowLeft"},   {"RGHT", "ArrowRight"},
-    {"LFSH", "ShiftLeft"},  {"RTSH", "ShiftRight"},  {"LCTL", "ControlLeft"}, {"RCTL", "ControlRight"},
-    {"LALT", "AltLeft"},    {"RALT", "AltRight"},    {"LWIN", "MetaLeft"},    {"RWIN", "MetaRight"},
-    {"CAPS", "CapsLock"},   {"NMLK", "NumLock"},     {"SCLK", "ScrollLock"},  {"MENU", "ContextMenu"},
-    {"KP0", "Numpad0"},     {"KP1", "Numpad1"},      {"KP2", "Numpad2"},      {"KP3", "Numpad3"},
-    {"KP4", "Numpad4"},     {"KP5", "Numpad5"},      {"KP6", "Numpad6"},      {"KP7", "Numpad7"},
-    {"KP8", "Numpad8"},     {"KP9", "Numpad9"},
+    {"RTRN", "Enter"},     {"KPEN", "NumpadEnter"}, {"ESC", "Escape"},       {"SPCE", "Space"},
+    {"TAB", "Tab"},        {"BKSP", "Backspace"},   {"DELE", "Delete"},      {"INS", "Insert"},
+    {"HOME", "Home"},      {"END", "End"},          {"PGUP", "PageUp"},      {"PGDN", "PageDown"},
+    {"UP", "ArrowUp"},     {"DOWN", "ArrowDown"},   {"LEFT", "ArrowLeft"},   {"RGHT", "ArrowRight"},
+    {"LFSH", "ShiftLeft"}, {"RTSH", "ShiftRight"},  {"LCTL", "ControlLeft"}, {"RCTL", "ControlRight"},
+    {"LALT", "AltLeft"},   {"RALT", "AltRight"},    {"LWIN", "MetaLeft"},    {"RWIN", "MetaRight"},
+    {"CAPS", "CapsLock"},  {"NMLK", "NumLock"},     {"SCLK", "ScrollLock"},  {"MENU", "ContextMenu"},
+    {"KP0", "Numpad0"},    {"KP1", "Numpad1"},      {"KP2", "Numpad2"},      {"KP3", "Numpad3"},
+    {"KP4", "Numpad4"},    {"KP5", "Numpad5"},      {"KP6", "Numpad6"},      {"KP7", "Numpad7"},
+    {"KP8", "Numpad8"},    {"KP9", "Numpad9"},
 }};
 
 // Letter and digit rows by their position names (AD01 is the key left of the top row, "Q" on US).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> KEY_ROWS{{
-    {"AE", "1234567890"}, {"AD", "QWERTYUIOP"}, {"AC", "ASDFGHJKL"}, {"AB", "ZXCVBNM"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> KEY_ROWS{
+    {{"AE", "1234567890"}, {"AD", "QWERTYUIOP"}, {"AC", "ASDFGHJKL"}, {"AB", "ZXCVBNM"}}};
 
 std::string code_of_xkb_name(std::string_view name) {
     for (const auto& entry : NAMED_KEYCODES)
@@ -105,7 +129,8 @@ std::unique_ptr<KeyTranslator> KeyTranslator::from_names(const char* layout, con
 }
 
 void KeyTranslator::update_mask(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
-                                std::uint32_t base_group, std::uint32_t latched_group, std::uint32_t locked_group) {
+                                std::uint32_t base_group, std::uint32_t latched_group,
+                                std::uint32_t locked_group) {
     xkb_state_update_mask(state_.get(), depressed, latched, locked, base_group, latched_group, locked_group);
 }
 
@@ -126,7 +151,8 @@ std::uint32_t KeyTranslator::modifiers() const {
                                                  {"Mod5", modifier::ALT_GRAPH}}};
     std::uint32_t bits = 0;
     for (const auto& mod : MODS)
-        if (xkb_state_mod_name_is_active(state_.get(), mod.name, XKB_STATE_MODS_EFFECTIVE) > 0) bits |= mod.bit;
+        if (xkb_state_mod_name_is_active(state_.get(), mod.name, XKB_STATE_MODS_EFFECTIVE) > 0)
+            bits |= mod.bit;
     if (xkb_state_led_name_is_active(state_.get(), XKB_LED_NAME_SCROLL) > 0) bits |= modifier::SCROLL_LOCK;
     return bits;
 }

@@ -26,7 +26,7 @@ using XkbKeymapPtr = std::unique_ptr<xkb_keymap, XkbKeymapDeleter>;
 using XkbStatePtr = std::unique_ptr<xkb_state, XkbStateDeleter>;
 
 class KeyTranslator {
-public:
+  public:
     // Takes a keymap and a state made from it.
     KeyTranslator(XkbKeymapPtr keymap, XkbStatePtr state);
 
@@ -35,8 +35,8 @@ public:
     static std::unique_ptr<KeyTranslator> from_names(const char* layout, const char* variant = "");
 
     // The display's keyboard state changed (whole masks, as a server reports them).
-    void update_mask(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t base_group,
-                     std::uint32_t latched_group, std::uint32_t locked_group);
+    void update_mask(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                     std::uint32_t base_group, std::uint32_t latched_group, std::uint32_t locked_group);
     // A key went down or up; for states that follow the keys themselves rather than the server.
     void update_key(std::uint32_t keycode, bool down);
 
@@ -47,7 +47,7 @@ public:
     // The physical key's name ("Enter", "NumpadEnter", "KeyA", ...), "Unidentified" when unknown.
     std::string physical_code(std::uint32_t keycode) const;
 
-private:
+  private:
     XkbKeymapPtr keymap_;
     XkbStatePtr state_;
 };

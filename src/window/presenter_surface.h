@@ -8,7 +8,7 @@
 namespace orvella {
 
 class PresenterSurface {
-public:
+  public:
     virtual ~PresenterSurface() = default;
 
     // Gives the surface a buffer of width x height words; the old buffer is dropped in any case.
@@ -17,7 +17,8 @@ public:
     // Size of the current buffer; 0 x 0 until a resize succeeded.
     virtual std::uint32_t width() const = 0;
     virtual std::uint32_t height() const = 0;
-    // Rows top to bottom, index y * width + x. Empty without a buffer. Valid until the next resize or present.
+    // Rows top to bottom, index y * width + x. Empty without a buffer. Valid until the next resize or
+    // present.
     virtual std::span<std::uint32_t> words() = 0;
     // Shows the buffer at the window's origin. Failures are dropped: the next frame presents again.
     virtual void present() = 0;

@@ -15,7 +15,7 @@ namespace orvella {
 using NativeHandle = std::uint32_t;
 
 class ShellWindow {
-public:
+  public:
     virtual ~ShellWindow() = default;
 
     // This window's own id, or 0 when it has none.
@@ -48,7 +48,7 @@ public:
 
 // The per-window state the shell drives: a frame tick about every 15 ms and every event.
 class WindowHandler {
-public:
+  public:
     virtual ~WindowHandler() = default;
     virtual void frame_tick(ShellWindow& window) = 0;
     virtual EventResult handle_event(ShellWindow& window, const WindowEvent& event) = 0;

@@ -15,7 +15,9 @@ WakeSignal::WakeSignal() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
-WakeSignal::~WakeSignal() { close(fd_); }
+WakeSignal::~WakeSignal() {
+    close(fd_);
+}
 
 void WakeSignal::wake() {
     const std::uint64_t one = 1;

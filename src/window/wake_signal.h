@@ -8,7 +8,7 @@
 namespace orvella {
 
 class WakeSignal {
-public:
+  public:
     // Throws std::system_error when no eventfd can be had.
     WakeSignal();
     ~WakeSignal();
@@ -24,7 +24,7 @@ public:
     // Clears pending wake-ups; true when a close was requested since the last call.
     bool consume();
 
-private:
+  private:
     int fd_ = -1;
     std::atomic<bool> close_requested_{false};
 };

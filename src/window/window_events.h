@@ -77,8 +77,9 @@ struct WindowResize {
 struct WindowClosing {};
 struct RepaintRequest {};
 
-using WindowEvent = std::variant<PointerMove, ButtonDown, ButtonUp, WheelTurn, PointerEnter, PointerLeave, KeyPress,
-                                 KeyRelease, FocusGain, FocusLoss, WindowResize, WindowClosing, RepaintRequest>;
+using WindowEvent =
+    std::variant<PointerMove, ButtonDown, ButtonUp, WheelTurn, PointerEnter, PointerLeave, KeyPress,
+                 KeyRelease, FocusGain, FocusLoss, WindowResize, WindowClosing, RepaintRequest>;
 
 enum class EventResult { Handled, NotHandled };
 

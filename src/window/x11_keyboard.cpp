@@ -57,10 +57,9 @@ Event core_key(xcb_keycode_t keycode, std::uint16_t core_state) {
 X11Keyboard::X11Keyboard(xcb_connection_t* connection)
     : connection_(connection), context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
     std::uint8_t first_error = 0;
-    if (!context_ || !xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                                  XKB_X11_MIN_MINOR_XKB_VERSION,
-                                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                                  &first_event_, &first_error))
+    if (!context_ || !xkb_x11_setup_xkb_extension(
+                         connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &first_event_, &first_error))
         return;
     device_id_ = xkb_x11_get_core_keyboard_device_id(connection_);
     if (device_id_ < 0 || !load_keymap()) return;
@@ -70,8 +69,8 @@ X11Keyboard::X11Keyboard(xcb_connection_t* connection)
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.affectState = REQUIRED_STATE_PARTS;
     details.stateDetails = REQUIRED_STATE_PARTS;
-    xcb_xkb_select_events_aux(connection_, static_cast<xcb_xkb_device_spec_t>(device_id_), REQUIRED_EVENTS, 0, 0,
-                              REQUIRED_MAP_PARTS, REQUIRED_MAP_PARTS, &details);
+    xcb_xkb_select_events_aux(connection_, static_cast<xcb_xkb_device_spec_t>(device_id_), REQUIRED_EVENTS, 0,
+                              0, REQUIRED_MAP_PARTS, REQUIRED_MAP_PARTS, &details);
 }
 
 X11Keyboard::~X11Keyboard() = default;
@@ -96,14 +95,18 @@ bool X11Keyboard::handle_extension_event(const xcb_generic_event_t& event) {
             if (e.changed & XCB_XKB_NKN_DETAIL_KEYCODES) load_keymap();
             break;
         }
-        case XCB_XKB_MAP_NOTIFY: load_keymap(); break;
+        case XCB_XKB_MAP_NOTIFY:
+            load_keymap();
+            break;
         case XCB_XKB_STATE_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
-            translator_->update_mask(e.baseMods, e.latchedMods, e.lockedMods, static_cast<std::uint32_t>(e.baseGroup),
+            translator_->update_mask(e.baseMods, e.latchedMods, e.lockedMods,
+                                     static_cast<std::uint32_t>(e.baseGroup),
                                      static_cast<std::uint32_t>(e.latchedGroup), e.lockedGroup);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return true;
 }

@@ -14,7 +14,7 @@
 namespace orvella {
 
 class X11Keyboard {
-public:
+  public:
     explicit X11Keyboard(xcb_connection_t* connection);
     ~X11Keyboard();
     X11Keyboard(const X11Keyboard&) = delete;
@@ -28,7 +28,7 @@ public:
     KeyPress key_press(xcb_keycode_t keycode, std::uint16_t core_state) const;
     KeyRelease key_release(xcb_keycode_t keycode, std::uint16_t core_state) const;
 
-private:
+  private:
     bool load_keymap();
 
     xcb_connection_t* connection_;

@@ -56,9 +56,10 @@ bool X11Surface::attach_shm(std::size_t bytes) {
         return false;
     }
     const xcb_shm_seg_t seg = xcb_generate_id(target_.connection);
-    const xcb_void_cookie_t cookie = xcb_shm_attach_checked(target_.connection, seg, static_cast<std::uint32_t>(id), 1);
-    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(target_.connection, cookie),
-                                                                      &std::free);
+    const xcb_void_cookie_t cookie =
+        xcb_shm_attach_checked(target_.connection, seg, static_cast<std::uint32_t>(id), 1);
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(target_.connection, cookie), &std::free);
     // The server holds its own attachment now (or never will): the segment goes away with the last detach,
     // even if this process dies.
     shmctl(id, IPC_RMID, nullptr);
@@ -86,7 +87,8 @@ std::span<std::uint32_t> X11Surface::words() {
     if (shm_words_ != nullptr) {
         if (shm_busy_) {
             // The completion has not come back yet: a round trip proves the server is done with the put.
-            std::free(xcb_get_input_focus_reply(target_.connection, xcb_get_input_focus(target_.connection), nullptr));
+            std::free(xcb_get_input_focus_reply(target_.connection, xcb_get_input_focus(target_.connection),
+                                                nullptr));
             shm_busy_ = false;
         }
         return {shm_words_, std::size_t{width_} * height_};
@@ -99,8 +101,9 @@ void X11Surface::present() {
     if (shm_words_ != nullptr) {
         const auto w = static_cast<std::uint16_t>(width_);
         const auto h = static_cast<std::uint16_t>(height_);
-        const xcb_void_cookie_t cookie = xcb_shm_put_image(target_.connection, target_.window, gc_, w, h, 0, 0, w, h,
-                                                           0, 0, target_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, shm_seg_, 0);
+        const xcb_void_cookie_t cookie =
+            xcb_shm_put_image(target_.connection, target_.window, gc_, w, h, 0, 0, w, h, 0, 0, target_.depth,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, 1, shm_seg_, 0);
         shm_busy_ = true;
         shm_put_sequence_ = static_cast<std::uint16_t>(cookie.sequence);
     } else {
@@ -117,18 +120,20 @@ void X11Surface::present_in_bands() {
     const std::size_t rows_per_band = std::max<std::size_t>(1, (limit - PUT_IMAGE_HEADER_BYTES) / row_bytes);
     for (std::uint32_t top = 0; top < height_;) {
         const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(rows_per_band, height_ - top));
-        const auto* data = reinterpret_cast<const std::uint8_t*>(heap_words_.data() + std::size_t{top} * width_);
+        const auto* data =
+            reinterpret_cast<const std::uint8_t*>(heap_words_.data() + std::size_t{top} * width_);
         xcb_put_image(target_.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target_.window, gc_,
                       static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(rows), 0,
-                      static_cast<std::int16_t>(top), 0, target_.depth, static_cast<std::uint32_t>(rows * row_bytes),
-                      data);
+                      static_cast<std::int16_t>(top), 0, target_.depth,
+                      static_cast<std::uint32_t>(rows * row_bytes), data);
         top += rows;
     }
 }
 
 void X11Surface::on_shm_completion(const xcb_shm_completion_event_t& event) {
     // A completion of an earlier put (already waited for) must not free the image of a later one.
-    if (shm_words_ != nullptr && event.shmseg == shm_seg_ && event.sequence == shm_put_sequence_) shm_busy_ = false;
+    if (shm_words_ != nullptr && event.shmseg == shm_seg_ && event.sequence == shm_put_sequence_)
+        shm_busy_ = false;
 }
 
 }  // namespace orvella

@@ -2,8 +2,8 @@
 // Presenter surface of an X11 window: a MIT-SHM image of 0RGB words when the server shares memory
 // with us, else plain PutImage requests cut into row bands that fit the server's request limit.
 
-#include <xcb/xcb.h>
 #include <xcb/shm.h>
+#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@ struct X11SurfaceTarget {
 };
 
 class X11Surface final : public PresenterSurface {
-public:
+  public:
     // Largest side an X11 window (and so this buffer) can have.
     static constexpr std::uint32_t MAX_SIDE = 32767;
 
@@ -45,7 +45,7 @@ public:
     void on_shm_completion(const xcb_shm_completion_event_t& event);
     bool uses_shm() const { return shm_words_ != nullptr; }
 
-private:
+  private:
     bool attach_shm(std::size_t bytes);
     void detach_shm();
     void present_in_bands();

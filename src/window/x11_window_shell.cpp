@@ -27,10 +27,10 @@ ReplyPtr<Reply> take(Reply* reply) {
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-constexpr std::uint32_t BASE_EVENT_MASK =
-    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_POINTER_MOTION |
-    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
-    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE;
+constexpr std::uint32_t BASE_EVENT_MASK = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                          XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS |
+                                          XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
+                                          XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE;
 // Keys are selected only while the handler wants all of them; otherwise the server passes them on
 // to the host's window above ours.
 constexpr std::uint32_t KEY_EVENT_MASK = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
@@ -48,12 +48,18 @@ struct ButtonInfo {
 
 ButtonInfo button_of(xcb_button_t detail) {
     switch (detail) {
-        case 1: return {MouseButton::Left, BUTTON_LEFT};
-        case 2: return {MouseButton::Middle, BUTTON_MIDDLE};
-        case 3: return {MouseButton::Right, BUTTON_RIGHT};
-        case 8: return {MouseButton::Back, BUTTON_BACK};
-        case 9: return {MouseButton::Forward, BUTTON_FORWARD};
-        default: return {MouseButton::Other, 0};
+        case 1:
+            return {MouseButton::Left, BUTTON_LEFT};
+        case 2:
+            return {MouseButton::Middle, BUTTON_MIDDLE};
+        case 3:
+            return {MouseButton::Right, BUTTON_RIGHT};
+        case 8:
+            return {MouseButton::Back, BUTTON_BACK};
+        case 9:
+            return {MouseButton::Forward, BUTTON_FORWARD};
+        default:
+            return {MouseButton::Other, 0};
     }
 }
 
@@ -100,8 +106,8 @@ std::uint16_t window_side(double logical, double scale) {
 
 X11WindowShell::X11WindowShell() : wake_(std::make_shared<WakeSignal>()) {}
 
-std::unique_ptr<X11WindowShell> X11WindowShell::open(const WindowOptions& options, const HandlerFactory& build,
-                                                     std::string* error) {
+std::unique_ptr<X11WindowShell> X11WindowShell::open(const WindowOptions& options,
+                                                     const HandlerFactory& build, std::string* error) {
     std::unique_ptr<X11WindowShell> shell(new X11WindowShell());
     std::string reason;
     if (!shell->create(options, reason)) {
@@ -141,7 +147,8 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
 
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
     if (shm != nullptr && shm->present) {
-        auto version = take(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
+        auto version =
+            take(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
         shm_available_ = version != nullptr;
         shm_first_event_ = shm->first_event;
     }
@@ -167,7 +174,8 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
     const std::uint32_t values[] = {0, BASE_EVENT_MASK, colormap_};
     const xcb_void_cookie_t created = xcb_create_window_checked(
         connection_, depth_, window_, parent, 0, 0, static_cast<std::uint16_t>(physical_width_),
-        static_cast<std::uint16_t>(physical_height_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual->visual_id, mask, values);
+        static_cast<std::uint16_t>(physical_height_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual->visual_id,
+        mask, values);
     if (auto failed = take(xcb_request_check(connection_, created))) {
         error = "the X server refused to create the window";
         window_ = 0;
@@ -180,13 +188,13 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
                         &wm_delete_window_);
     if (options.parent == 0) {
         const auto length = static_cast<std::uint32_t>(options.title.size());
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
-                            options.title.data());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            length, options.title.data());
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, intern("_NET_WM_NAME"),
                             intern("UTF8_STRING"), 8, length, options.title.data());
         static constexpr char WM_CLASS[] = "orvella\0ORVELLA";
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            sizeof WM_CLASS, WM_CLASS);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                            8, sizeof WM_CLASS, WM_CLASS);
     }
 
     epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
@@ -202,7 +210,8 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
 
 xcb_atom_t X11WindowShell::intern(const char* name) {
     auto reply = take(xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -216,7 +225,8 @@ X11WindowShell::~X11WindowShell() {
 }
 
 void X11WindowShell::check_thread() const {
-    assert(std::this_thread::get_id() == owner_ && "an X11 window is driven only by the thread that opened it");
+    assert(std::this_thread::get_id() == owner_ &&
+           "an X11 window is driven only by the thread that opened it");
 }
 
 void X11WindowShell::set_visible(bool visible) {
@@ -238,7 +248,8 @@ void X11WindowShell::close() {
 void X11WindowShell::shut_down(bool window_gone) {
     if (!open_) return;
     // A lost connection stays readable for ever; a host watching poll_fd() must not spin on it.
-    for (const int fd : {xcb_get_file_descriptor(connection_), wake_->fd()}) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+    for (const int fd : {xcb_get_file_descriptor(connection_), wake_->fd()})
+        epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
     deliver(WindowClosing{});
     handler_.reset();
     open_ = false;
@@ -298,12 +309,14 @@ void X11WindowShell::run(const std::function<void()>& after_tick) {
             tick();
             if (after_tick && open_) after_tick();
             next_tick_ += TICK_INTERVAL;
-            if (next_tick_ <= now) next_tick_ = now + TICK_INTERVAL;  // fell behind: do not catch up in a burst
+            if (next_tick_ <= now)
+                next_tick_ = now + TICK_INTERVAL;  // fell behind: do not catch up in a burst
         } else {
             dispatch();
         }
         if (!open_) break;
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick_ - std::chrono::steady_clock::now());
+        const auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(next_tick_ - std::chrono::steady_clock::now());
         epoll_event ready[2];
         epoll_wait(epoll_fd_, ready, 2, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
     }
@@ -332,7 +345,9 @@ void X11WindowShell::handle(const xcb_generic_event_t& event) {
             if (e.window == window_ && e.count == 0) repaint_pending_ = true;
             break;
         }
-        case XCB_CONFIGURE_NOTIFY: handle_configure(reinterpret_cast<const xcb_configure_notify_event_t&>(event)); break;
+        case XCB_CONFIGURE_NOTIFY:
+            handle_configure(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
+            break;
         case XCB_MOTION_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
             buttons_down_ = core_buttons(e.state) | (buttons_down_ & (BUTTON_BACK | BUTTON_FORWARD));
@@ -348,7 +363,9 @@ void X11WindowShell::handle(const xcb_generic_event_t& event) {
         case XCB_BUTTON_RELEASE:
             handle_button(reinterpret_cast<const xcb_button_press_event_t&>(event), false);
             break;
-        case XCB_ENTER_NOTIFY: deliver(PointerEnter{}); break;
+        case XCB_ENTER_NOTIFY:
+            deliver(PointerEnter{});
+            break;
         case XCB_LEAVE_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_leave_notify_event_t&>(event);
             // Another client grabbed the pointer (a host's menu, the window manager): our press is over.
@@ -358,13 +375,15 @@ void X11WindowShell::handle(const xcb_generic_event_t& event) {
         }
         case XCB_FOCUS_IN: {
             const auto& e = reinterpret_cast<const xcb_focus_in_event_t&>(event);
-            if (e.detail != XCB_NOTIFY_DETAIL_POINTER && e.detail < XCB_NOTIFY_DETAIL_POINTER_ROOT) deliver(FocusGain{});
+            if (e.detail != XCB_NOTIFY_DETAIL_POINTER && e.detail < XCB_NOTIFY_DETAIL_POINTER_ROOT)
+                deliver(FocusGain{});
             break;
         }
         case XCB_FOCUS_OUT: {
             const auto& e = reinterpret_cast<const xcb_focus_out_event_t&>(event);
             if (e.mode == XCB_NOTIFY_MODE_GRAB) lose_capture();
-            if (e.detail != XCB_NOTIFY_DETAIL_POINTER && e.detail < XCB_NOTIFY_DETAIL_POINTER_ROOT) deliver(FocusLoss{});
+            if (e.detail != XCB_NOTIFY_DETAIL_POINTER && e.detail < XCB_NOTIFY_DETAIL_POINTER_ROOT)
+                deliver(FocusLoss{});
             break;
         }
         case XCB_KEY_PRESS: {
@@ -389,7 +408,8 @@ void X11WindowShell::handle(const xcb_generic_event_t& event) {
             if (e.type == wm_protocols_ && e.format == 32 && e.data.data32[0] == wm_delete_window_) close();
             break;
         }
-        default: break;  // errors of requests whose outcome we do not need (a focus change refused, ...)
+        default:
+            break;  // errors of requests whose outcome we do not need (a focus change refused, ...)
     }
 }
 
@@ -437,7 +457,9 @@ void X11WindowShell::handle_configure(const xcb_configure_notify_event_t& event)
     deliver(WindowResize{width / scale_, height / scale_, width, height});
 }
 
-std::uint32_t X11WindowShell::event_mask() const { return wants_all_keys_ ? BASE_EVENT_MASK | KEY_EVENT_MASK : BASE_EVENT_MASK; }
+std::uint32_t X11WindowShell::event_mask() const {
+    return wants_all_keys_ ? BASE_EVENT_MASK | KEY_EVENT_MASK : BASE_EVENT_MASK;
+}
 
 void X11WindowShell::set_wants_all_keys(bool wants) {
     if (wants == wants_all_keys_) return;

@@ -39,7 +39,7 @@ struct WindowOptions {
 using HandlerFactory = std::function<std::unique_ptr<WindowHandler>(ShellWindow& window)>;
 
 class X11WindowShell final : public ShellWindow {
-public:
+  public:
     static constexpr std::chrono::milliseconds TICK_INTERVAL{15};
 
     // Connects to $DISPLAY, creates and shows the window, builds its handler. Null on failure, with
@@ -89,7 +89,7 @@ public:
     NativeHandle parent_of(NativeHandle window) override;
     std::unique_ptr<PresenterSurface> bind_surface() override;
 
-private:
+  private:
     X11WindowShell();
     bool create(const WindowOptions& options, std::string& error);
     void handle(const xcb_generic_event_t& event);

@@ -60,8 +60,8 @@ class HostWindow {
     }
 
     bool is_mapped(xcb_window_t window) {
-        auto* reply =
-            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        auto* reply = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr);
         if (reply == nullptr) return false;
         const bool mapped = reply->map_state != XCB_MAP_STATE_UNMAPPED;
         std::free(reply);

@@ -1,10 +1,11 @@
+#include "cuts/cut_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
-#include "cuts/cut_filter.h"
 #include "tone/response.h"
 
 namespace orvella {
@@ -41,8 +42,10 @@ TEST(CutFilter, DesignsEveryCascadeAtTheLimitedCorner) {
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
         const std::size_t n = CASCADE_SECTIONS[i];
         for (std::size_t k = 0; k < n; ++k)
-            EXPECT_EQ(f.cascades()[i][k], design_pass(c.c, c.s, butterworth_q(n, k), PassKind::low_pass)) << i << k;
-        for (std::size_t k = n; k < MAX_CASCADE_SECTIONS; ++k) EXPECT_EQ(f.cascades()[i][k], Biquad{}) << i << k;
+            EXPECT_EQ(f.cascades()[i][k], design_pass(c.c, c.s, butterworth_q(n, k), PassKind::low_pass))
+                << i << k;
+        for (std::size_t k = n; k < MAX_CASCADE_SECTIONS; ++k)
+            EXPECT_EQ(f.cascades()[i][k], Biquad{}) << i << k;
     }
 }
 
@@ -58,7 +61,8 @@ TEST(CutFilter, FadeZeroPassesExactlyWhileTheCascadesStayWarm) {
         engaged.process(0, x, 1.0);
     }
     // Switched in, the faded filter sounds exactly like one that was in all along: no start-up transient.
-    for (int n = 500; n < 600; ++n) EXPECT_EQ(faded.process(0, signal(n), 1.0), engaged.process(0, signal(n), 1.0));
+    for (int n = 500; n < 600; ++n)
+        EXPECT_EQ(faded.process(0, signal(n), 1.0), engaged.process(0, signal(n), 1.0));
 }
 
 TEST(CutFilter, OneHotWeightsSelectASingleCascade) {
@@ -120,8 +124,10 @@ TEST(CutFilter, MeasuredMagnitudeMatchesTheAnalyticBlend) {
         std::int64_t slope;
         double cutoff, freq, fade;
     };
-    for (const Case c : {Case{PassKind::high_pass, 0, 1000.0, 500.0, 1.0}, Case{PassKind::high_pass, 4, 1000.0, 800.0, 0.6},
-                         Case{PassKind::low_pass, 2, 3000.0, 3000.0, 1.0}, Case{PassKind::low_pass, 3, 3000.0, 4500.0, 0.25}}) {
+    for (const Case c :
+         {Case{PassKind::high_pass, 0, 1000.0, 500.0, 1.0}, Case{PassKind::high_pass, 4, 1000.0, 800.0, 0.6},
+          Case{PassKind::low_pass, 2, 3000.0, 3000.0, 1.0},
+          Case{PassKind::low_pass, 3, 3000.0, 4500.0, 0.25}}) {
         CutFilter f;
         f.reset(c.slope);
         f.design(FS, c.cutoff, c.kind);

@@ -25,7 +25,7 @@ struct MemorySurfaceLog {
 };
 
 class MemorySurface final : public PresenterSurface {
-public:
+  public:
     explicit MemorySurface(std::shared_ptr<MemorySurfaceLog> log) : log_(std::move(log)) {}
     bool resize(std::uint32_t width, std::uint32_t height) override {
         ++log_->resizes;
@@ -42,7 +42,7 @@ public:
         if (log_->keep_presented) log_->last_presented = words_;
     }
 
-private:
+  private:
     std::shared_ptr<MemorySurfaceLog> log_;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
@@ -51,7 +51,7 @@ private:
 
 // Focus and capture as a test arranges them. Window ids are arbitrary numbers.
 class FakeWindow final : public ShellWindow {
-public:
+  public:
     NativeHandle own = 0x100;
     NativeHandle focused = 0;
     std::set<NativeHandle> existing{0x100, 0x200, 0x300};
@@ -101,12 +101,12 @@ struct GestureCall {
 
 inline std::ostream& operator<<(std::ostream& out, const GestureCall& call) {
     static constexpr const char* NAMES[] = {"begin", "set", "end"};
-    return out << NAMES[call.kind] << "(" << call.param << (call.kind == GestureCall::Set ? ", " + std::to_string(call.value) : "")
-               << ")";
+    return out << NAMES[call.kind] << "(" << call.param
+               << (call.kind == GestureCall::Set ? ", " + std::to_string(call.value) : "") << ")";
 }
 
 class RecordingGui final : public GuiContext {
-public:
+  public:
     std::vector<GestureCall> calls;
     void begin_set_parameter(std::uint32_t param) override { calls.push_back({GestureCall::Begin, param}); }
     void set_parameter_normalised(std::uint32_t param, float value) override {
@@ -114,7 +114,8 @@ public:
     }
     void end_set_parameter(std::uint32_t param) override { calls.push_back({GestureCall::End, param}); }
     std::size_t count(GestureCall::Kind kind) const {
-        return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.kind == kind; }));
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.kind == kind; }));
     }
 };
 
@@ -125,15 +126,17 @@ struct OutputLog {
 };
 
 class RecordingOutput final : public FrameOutput {
-public:
+  public:
     explicit RecordingOutput(std::shared_ptr<OutputLog> log) : log_(std::move(log)) {}
     void show(std::string_view text, std::uint32_t width, std::uint32_t height) override {
         log_->texts.emplace_back(text);
         log_->shown_sizes.emplace_back(width, height);
     }
-    void resize(std::uint32_t width, std::uint32_t height) override { log_->resizes.emplace_back(width, height); }
+    void resize(std::uint32_t width, std::uint32_t height) override {
+        log_->resizes.emplace_back(width, height);
+    }
 
-private:
+  private:
     std::shared_ptr<OutputLog> log_;
 };
 
@@ -162,14 +165,18 @@ struct EditorBench {
     explicit EditorBench(double scale = 1.0) {
         editor = std::make_unique<EditorWindow>(
             window, EditorShares{params, peak, sample_rate, ring, about}, gui, scale,
-            [log = output](ShellWindow&, std::uint32_t, std::uint32_t) { return std::make_unique<RecordingOutput>(log); },
+            [log = output](ShellWindow&, std::uint32_t, std::uint32_t) {
+                return std::make_unique<RecordingOutput>(log);
+            },
             clock.clock());
     }
 
     EventResult send(const WindowEvent& event) { return editor->handle_event(window, event); }
     void tick() { editor->frame_tick(window); }
     // Pointer positions are in logical units, which equal panel units at the initial size.
-    EventResult move(double x, double y, std::uint32_t modifiers = 0) { return send(PointerMove{x, y, modifiers}); }
+    EventResult move(double x, double y, std::uint32_t modifiers = 0) {
+        return send(PointerMove{x, y, modifiers});
+    }
     EventResult press(std::uint32_t modifiers = 0, MouseButton button = MouseButton::Left) {
         window.captured = true;
         return send(ButtonDown{button, modifiers});
@@ -183,7 +190,9 @@ struct EditorBench {
         press(modifiers);
         return release();
     }
-    std::uint32_t index_of(const Param& param) const { return static_cast<std::uint32_t>(params->index_of(param.id())); }
+    std::uint32_t index_of(const Param& param) const {
+        return static_cast<std::uint32_t>(params->index_of(param.id()));
+    }
 };
 
 }  // namespace orvella::test

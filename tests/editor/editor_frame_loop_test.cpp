@@ -79,7 +79,8 @@ TEST(EditorFrameLoop, HeldPeakDecaysAndIgnoresNaN) {
 void push_sine(AnalyserRing& ring, std::size_t frames, float level, double hz = 1500.0) {
     static std::uint64_t phase = 0;
     for (std::size_t i = 0; i < frames; ++i, ++phase) {
-        const auto s = static_cast<float>(level * std::sin(2.0 * M_PI * hz * static_cast<double>(phase) / 48000.0));
+        const auto s =
+            static_cast<float>(level * std::sin(2.0 * M_PI * hz * static_cast<double>(phase) / 48000.0));
         ring.push(s, s);
     }
 }
@@ -135,7 +136,8 @@ TEST(EditorFrameLoop, SizeFollowsTheScaleAndResizes) {
         double scale;
         std::uint32_t width, height;
     };
-    for (const Case& c : {Case{1.0, 800, 418}, Case{2.0, 1600, 836}, Case{1.25, 1000, 523}, Case{0.5, 400, 209}}) {
+    for (const Case& c :
+         {Case{1.0, 800, 418}, Case{2.0, 1600, 836}, Case{1.25, 1000, 523}, Case{0.5, 400, 209}}) {
         EditorBench bench(c.scale);
         EXPECT_EQ(bench.editor->physical_size(), std::make_pair(c.width, c.height)) << c.scale;
         bench.tick();

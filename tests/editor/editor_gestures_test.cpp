@@ -19,13 +19,20 @@ TEST(PanelHitTest, KnobRingsAndSmallKnobsAtTheirBoundaries) {
         std::optional<ControlIndex> knob;
     };
     const Case cases[] = {
-        {350, 238 - 44, ControlIndex::tilt},   {350 + 44.01, 238, ControlIndex::q},
-        {350, 238 + 65, ControlIndex::q},      {350 - 65.01, 238, ControlIndex::pivot},
-        {350, 238 - 92.99, ControlIndex::pivot}, {350, 238 - 93, std::nullopt},
-        {555 + 35.99, 175, ControlIndex::bass}, {555 + 36, 175, std::nullopt},
-        {688, 175 - 35, ControlIndex::bass_q}, {119, 175, ControlIndex::low_cut},
-        {119, 305, ControlIndex::high_cut},    {688, 305, ControlIndex::volume},
-        {555, 305 + 35.9, ControlIndex::saturation}, {10, 10, std::nullopt},
+        {350, 238 - 44, ControlIndex::tilt},
+        {350 + 44.01, 238, ControlIndex::q},
+        {350, 238 + 65, ControlIndex::q},
+        {350 - 65.01, 238, ControlIndex::pivot},
+        {350, 238 - 92.99, ControlIndex::pivot},
+        {350, 238 - 93, std::nullopt},
+        {555 + 35.99, 175, ControlIndex::bass},
+        {555 + 36, 175, std::nullopt},
+        {688, 175 - 35, ControlIndex::bass_q},
+        {119, 175, ControlIndex::low_cut},
+        {119, 305, ControlIndex::high_cut},
+        {688, 305, ControlIndex::volume},
+        {555, 305 + 35.9, ControlIndex::saturation},
+        {10, 10, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(knob_at(c.x, c.y), c.knob) << c.x << "," << c.y;
 }
@@ -38,11 +45,11 @@ TEST(PanelHitTest, SlopeButtonsByColumnAndRow) {
         std::int32_t k;
     };
     const Case cases[] = {
-        {60, 226, true, SlopeRow::LowCut, 0},     {83.9, 247, true, SlopeRow::LowCut, 0},
-        {84, 230, true, SlopeRow::LowCut, 1},     {177.9, 240, true, SlopeRow::LowCut, 4},
-        {178, 240, false, SlopeRow::LowCut, 0},   {59.9, 240, false, SlopeRow::LowCut, 0},
-        {100, 225.9, false, SlopeRow::LowCut, 0}, {100, 247.1, false, SlopeRow::LowCut, 0},
-        {60, 362, true, SlopeRow::HighCut, 0},    {132, 383, true, SlopeRow::HighCut, 3},
+        {60, 226, true, SlopeRow::LowCut, 0},      {83.9, 247, true, SlopeRow::LowCut, 0},
+        {84, 230, true, SlopeRow::LowCut, 1},      {177.9, 240, true, SlopeRow::LowCut, 4},
+        {178, 240, false, SlopeRow::LowCut, 0},    {59.9, 240, false, SlopeRow::LowCut, 0},
+        {100, 225.9, false, SlopeRow::LowCut, 0},  {100, 247.1, false, SlopeRow::LowCut, 0},
+        {60, 362, true, SlopeRow::HighCut, 0},     {132, 383, true, SlopeRow::HighCut, 3},
         {132, 383.1, false, SlopeRow::HighCut, 0},
     };
     for (const Case& c : cases) {
@@ -61,7 +68,8 @@ TEST(EditorGestures, DragIsAbsoluteFromThePressWithFineModeAndLimits) {
         float expected;
     };
     const Case cases[] = {
-        {100, 0, 0.8f}, {300, 0, 1.0f}, {100, modifier::SHIFT, 0.35f}, {-100, 0, 0.0f}, {0, 0, 0.3f}, {-10, 0, 0.25f},
+        {100, 0, 0.8f},  {300, 0, 1.0f}, {100, modifier::SHIFT, 0.35f},
+        {-100, 0, 0.0f}, {0, 0, 0.3f},   {-10, 0, 0.25f},
     };
     for (const Case& c : cases) {
         EditorBench bench;
@@ -69,7 +77,8 @@ TEST(EditorGestures, DragIsAbsoluteFromThePressWithFineModeAndLimits) {
         const std::uint32_t volume = bench.index_of(bench.params->volume);
         bench.move(688, 305);
         bench.press();
-        ASSERT_EQ(bench.gui->calls, (std::vector<GestureCall>{{GestureCall::Begin, volume}})) << "no value at the press";
+        ASSERT_EQ(bench.gui->calls, (std::vector<GestureCall>{{GestureCall::Begin, volume}}))
+            << "no value at the press";
         bench.move(688, 305 - c.up, c.modifiers);
         ASSERT_EQ(bench.gui->calls.size(), 2u);
         EXPECT_EQ(bench.gui->calls[1].kind, GestureCall::Set);
@@ -226,8 +235,8 @@ TEST(EditorGestures, SwitchesToggleAndSlopeButtonsSelect) {
 TEST(EditorGestures, OnlyTheLeftButtonPresses) {
     EditorBench bench;
     bench.move(688, 305);
-    for (const MouseButton button :
-         {MouseButton::Right, MouseButton::Middle, MouseButton::Back, MouseButton::Forward, MouseButton::Other}) {
+    for (const MouseButton button : {MouseButton::Right, MouseButton::Middle, MouseButton::Back,
+                                     MouseButton::Forward, MouseButton::Other}) {
         EXPECT_EQ(bench.press(0, button), EventResult::NotHandled);
     }
     EXPECT_TRUE(bench.gui->calls.empty());

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 using test::GestureCall;
 
 // Ticks the window as a host's timer would, every 15 ms, until `done` holds or five seconds pass.
-bool drive_until(X11WindowShell& shell, const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+bool drive_until(X11WindowShell& shell, const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = 5000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         shell.tick();
@@ -33,13 +34,15 @@ bool drive_until(X11WindowShell& shell, const std::function<bool()>& done, std::
 }
 
 void drive_for(X11WindowShell& shell, std::chrono::milliseconds span) {
-    drive_until(shell, [] { return false; }, span);
+    drive_until(
+        shell, [] { return false; }, span);
 }
 
 // orvella-render's picture of a state, as 0x00RRGGBB words (premultiplied colour over black).
 std::vector<std::uint32_t> reference_picture(const std::vector<std::string>& args, int& width, int& height) {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("editor-x11-" + std::to_string(getpid()) + ".png")).string();
+        (std::filesystem::temp_directory_path() / ("editor-x11-" + std::to_string(getpid()) + ".png"))
+            .string();
     std::vector<std::string> argv{ORVELLA_RENDER_PATH, "--png", path};
     argv.insert(argv.end(), args.begin(), args.end());
     test::ChildProcess tool(argv);
@@ -66,14 +69,15 @@ int largest_channel_difference(const std::vector<std::uint32_t>& a, const std::v
     int largest = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         for (int shift : {0, 8, 16}) {
-            const int ca = static_cast<int>((a[i] >> shift) & 0xFF), cb = static_cast<int>((b[i] >> shift) & 0xFF);
+            const int ca = static_cast<int>((a[i] >> shift) & 0xFF),
+                      cb = static_cast<int>((b[i] >> shift) & 0xFF);
             largest = std::max(largest, std::abs(ca - cb));
         }
     return largest;
 }
 
 class EditorX11Test : public ::testing::Test {
-protected:
+  protected:
     void open(WindowParent parent = WindowParent::top_level()) {
         handle = editor->open_window(parent, gui);
         ASSERT_TRUE(handle.has_window()) << handle.error();
@@ -147,8 +151,8 @@ TEST_F(EditorX11Test, DragOnAKnobSendsOneGesture) {
 TEST_F(EditorX11Test, ScaleSetsTheWindowSizeAndIsRefusedWhileOpen) {
     ASSERT_TRUE(editor->set_scale(2.0f));
     open();
-    auto geometry = xcb_get_geometry_reply(display.connection(),
-                                           xcb_get_geometry(display.connection(), shell->native_handle()), nullptr);
+    auto geometry = xcb_get_geometry_reply(
+        display.connection(), xcb_get_geometry(display.connection(), shell->native_handle()), nullptr);
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->width, 1600);
     EXPECT_EQ(geometry->height, 836);

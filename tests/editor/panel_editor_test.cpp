@@ -42,7 +42,8 @@ TEST(PanelEditor, NullParentOpensNothing) {
     EqPlugin plugin;
     const auto editor = make_panel_editor(plugin);
     {
-        EditorHandle handle = editor->open_window(WindowParent::x11(0), std::make_shared<test::RecordingGui>());
+        EditorHandle handle =
+            editor->open_window(WindowParent::x11(0), std::make_shared<test::RecordingGui>());
         EXPECT_FALSE(handle.has_window());
         EXPECT_FALSE(editor->window_open());
         EXPECT_TRUE(editor->set_scale(2.0f));

@@ -47,7 +47,8 @@ TEST(QueuedGuiContext, PassesGesturesThroughInOrder) {
 TEST(QueuedGuiContext, FullQueueKeepsGesturesPairedAndTheLatestValue) {
     GestureQueue queue;
     QueuedGuiContext<13> gui(queue);
-    for (std::size_t i = 0; i < GestureQueue::capacity; ++i) ASSERT_TRUE(queue.try_push({0, GestureKind::Value, 0.0f}));
+    for (std::size_t i = 0; i < GestureQueue::capacity; ++i)
+        ASSERT_TRUE(queue.try_push({0, GestureKind::Value, 0.0f}));
     // A whole gesture while the audio side is stalled.
     gui.begin_set_parameter(1);
     for (int step = 1; step <= 50; ++step) gui.set_parameter_normalised(1, static_cast<float>(step) / 100.0f);

@@ -47,8 +47,8 @@ TEST(AboutOverlay, InputWithoutTheClosingTagsIsKeptWhole) {
         std::string_view kept;
     } cases[] = {
         {"abc", "abc"},
-        {"svg>", "svg>"},                       // shorter than the closing tags
-        {"</g></svg>", ""},                     // nothing but them
+        {"svg>", "svg>"},                          // shorter than the closing tags
+        {"</g></svg>", ""},                        // nothing but them
         {"<svg></g></svg> ", "<svg></g></svg> "},  // not at the very end
         {"<svg><g></g></svg>", "<svg><g>"},
     };
@@ -68,18 +68,24 @@ TEST(AboutOverlay, Elements) {
 
     const auto all = test::texts(overlay);
     const std::vector<std::string> expected = {
-        "ABOUT", "ORVELLA", "Version " ORVELLA_VERSION, "MARROWEN", "Tilt equalizer / Analog colour / Saturation",
-        "CLOSE", "ESC / ENTER TO CLOSE",
+        "ABOUT",
+        "ORVELLA",
+        "Version " ORVELLA_VERSION,
+        "MARROWEN",
+        "Tilt equalizer / Analog colour / Saturation",
+        "CLOSE",
+        "ESC / ENTER TO CLOSE",
     };
     EXPECT_EQ(all, expected);
     for (const auto e : test::elements_with(overlay, "<text ")) {
         EXPECT_EQ(test::attribute(e, "x"), "400");
         EXPECT_EQ(test::attribute(e, "text-anchor"), "middle");
     }
-    EXPECT_NE(overlay.find("<rect x='330' y='260' width='140' height='32' rx='4' fill='#ed6c46' stroke='#ed6c46' "
-                           "stroke-width='1.3'/><text x='400' y='280' text-anchor='middle' font-size='11' "
-                           "fill='#101415'>CLOSE</text>"),
-              std::string::npos);
+    EXPECT_NE(
+        overlay.find("<rect x='330' y='260' width='140' height='32' rx='4' fill='#ed6c46' stroke='#ed6c46' "
+                     "stroke-width='1.3'/><text x='400' y='280' text-anchor='middle' font-size='11' "
+                     "fill='#101415'>CLOSE</text>"),
+        std::string::npos);
 }
 
 }  // namespace

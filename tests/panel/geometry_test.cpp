@@ -1,9 +1,8 @@
-#include "panel/panel_geometry.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "panel/panel_geometry.h"
 #include "params/eq_params.h"
 
 namespace orvella {
@@ -33,8 +32,8 @@ TEST(PanelGeometry, LogarithmicControlsFollowTheirOwnSpan) {
         float plain;
         float position;
     } cases[] = {
-        {ControlIndex::pivot, 200.0f, 0.0f},    {ControlIndex::pivot, 4000.0f, 1.0f},
-        {ControlIndex::low_cut, 20.0f, 0.0f},   {ControlIndex::low_cut, 500.0f, 1.0f},
+        {ControlIndex::pivot, 200.0f, 0.0f},     {ControlIndex::pivot, 4000.0f, 1.0f},
+        {ControlIndex::low_cut, 20.0f, 0.0f},    {ControlIndex::low_cut, 500.0f, 1.0f},
         {ControlIndex::high_cut, 1000.0f, 0.0f}, {ControlIndex::high_cut, 22000.0f, 1.0f},
     };
     for (const auto& c : cases) {
@@ -64,7 +63,8 @@ TEST(PanelGeometry, PositionIgnoresHostModulation) {
     params.pivot.set_modulation(0.2f);
     ASSERT_NE(params.tilt.get(), 0.0f);
     EXPECT_EQ(control_position(params, ControlIndex::tilt), 0.5f);
-    EXPECT_EQ(control_position(params, ControlIndex::pivot), log_position(*log_span(ControlIndex::pivot), 900.0f));
+    EXPECT_EQ(control_position(params, ControlIndex::pivot),
+              log_position(*log_span(ControlIndex::pivot), 900.0f));
 }
 
 TEST(PanelGeometry, DefaultPositions) {
@@ -75,7 +75,8 @@ TEST(PanelGeometry, DefaultPositions) {
     // The 32-bit quotient (0.70710677 - 0.1) / 1.9.
     EXPECT_EQ(default_position(params, ControlIndex::q), 0.31952986f);
     EXPECT_EQ(default_position(params, ControlIndex::bass_q), 0.31952986f);
-    EXPECT_EQ(default_position(params, ControlIndex::pivot), log_position(*log_span(ControlIndex::pivot), 900.0f));
+    EXPECT_EQ(default_position(params, ControlIndex::pivot),
+              log_position(*log_span(ControlIndex::pivot), 900.0f));
     EXPECT_EQ(default_position(params, ControlIndex::low_cut), 0.0f);
     EXPECT_EQ(default_position(params, ControlIndex::high_cut), 1.0f);
     EXPECT_EQ(default_position(params, ControlIndex::tilt), 0.5f);
@@ -103,7 +104,11 @@ TEST(PanelGeometry, KnobAngleSweepsClockwiseWithTheGapAtTheBottom) {
         double p;
         double x;
         double y;
-    } cases[] = {{0.0, -1.0, 1.0}, {0.5, 0.0, -std::sqrt(2.0)}, {1.0, 1.0, 1.0}, {1.0 / 3.0, -1.0, -1.0}, {2.0 / 3.0, 1.0, -1.0}};
+    } cases[] = {{0.0, -1.0, 1.0},
+                 {0.5, 0.0, -std::sqrt(2.0)},
+                 {1.0, 1.0, 1.0},
+                 {1.0 / 3.0, -1.0, -1.0},
+                 {2.0 / 3.0, 1.0, -1.0}};
     for (const auto& c : cases) {
         const double a = knob_angle(c.p);
         EXPECT_NEAR(std::cos(a) * std::sqrt(2.0), c.x, 1e-12) << c.p;

@@ -23,8 +23,8 @@ TEST(ControlValueText, DefaultsReadAsOnThePanel) {
         ControlIndex index;
         const char* text;
     } cases[] = {
-        {ControlIndex::tilt, "+0.0 dB"}, {ControlIndex::pivot, "900 Hz"}, {ControlIndex::bass, "+0.0 dB"},
-        {ControlIndex::bass_q, "0.71"},  {ControlIndex::low_cut, "OFF"},  {ControlIndex::high_cut, "OFF"},
+        {ControlIndex::tilt, "+0.0 dB"},   {ControlIndex::pivot, "900 Hz"},  {ControlIndex::bass, "+0.0 dB"},
+        {ControlIndex::bass_q, "0.71"},    {ControlIndex::low_cut, "OFF"},   {ControlIndex::high_cut, "OFF"},
         {ControlIndex::volume, "+0.0 dB"}, {ControlIndex::saturation, "0%"}, {ControlIndex::q, "0.71"},
     };
     for (const auto& c : cases) EXPECT_EQ(control_value_text(params, c.index), c.text);
@@ -69,16 +69,20 @@ TEST(DrawSwitch, LitAndUnlit) {
     std::string out;
     draw_switch(out, 552, 98, "EQ ON", true);
     EXPECT_EQ(out,
-              "<rect x='552' y='24' width='98' height='32' rx='4' fill='#ed6c46' stroke='#ed6c46' stroke-width='1.3'/>"
+              "<rect x='552' y='24' width='98' height='32' rx='4' fill='#ed6c46' stroke='#ed6c46' "
+              "stroke-width='1.3'/>"
               "<text x='601' y='44' text-anchor='middle' font-size='11' fill='#101415'>EQ ON</text>");
     out.clear();
     draw_switch(out, 664, 108, "ANALOG", false);
     EXPECT_EQ(out,
-              "<rect x='664' y='24' width='108' height='32' rx='4' fill='#222729' stroke='#343b3e' stroke-width='1.3'/>"
+              "<rect x='664' y='24' width='108' height='32' rx='4' fill='#222729' stroke='#343b3e' "
+              "stroke-width='1.3'/>"
               "<text x='718' y='44' text-anchor='middle' font-size='11' fill='#c3cbc7'>ANALOG</text>");
 }
 
-double distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+double distance(double x, double y, double cx, double cy) {
+    return std::hypot(x - cx, y - cy);
+}
 
 // Angle difference folded into [0, pi].
 double angle_gap(double a, double b) {
@@ -162,10 +166,14 @@ TEST(Knobs, IndicatorsPointAtTheControlPositions) {
         ControlIndex index;
         double r1, r2;
     } cases[] = {
-        {darks[0], ControlIndex::pivot, 70, 76},        {greys[0], ControlIndex::q, 51, 59},
-        {accents[0], ControlIndex::tilt, 24.8, 35.6},   {accents[1], ControlIndex::low_cut, 16.12, 23.14},
-        {accents[2], ControlIndex::high_cut, 16.12, 23.14}, {accents[3], ControlIndex::bass, 16.12, 23.14},
-        {accents[4], ControlIndex::bass_q, 16.12, 23.14}, {accents[5], ControlIndex::saturation, 16.12, 23.14},
+        {darks[0], ControlIndex::pivot, 70, 76},
+        {greys[0], ControlIndex::q, 51, 59},
+        {accents[0], ControlIndex::tilt, 24.8, 35.6},
+        {accents[1], ControlIndex::low_cut, 16.12, 23.14},
+        {accents[2], ControlIndex::high_cut, 16.12, 23.14},
+        {accents[3], ControlIndex::bass, 16.12, 23.14},
+        {accents[4], ControlIndex::bass_q, 16.12, 23.14},
+        {accents[5], ControlIndex::saturation, 16.12, 23.14},
         {accents[6], ControlIndex::volume, 16.12, 23.14},
     };
     for (const auto& c : cases) {
@@ -174,7 +182,8 @@ TEST(Knobs, IndicatorsPointAtTheControlPositions) {
         const double a = knob_angle(control_position(params, c.index));
         EXPECT_NEAR(distance(l.x1, l.y1, knob.cx, knob.cy), c.r1, 1e-9) << static_cast<int>(c.index);
         EXPECT_NEAR(distance(l.x2, l.y2, knob.cx, knob.cy), c.r2, 1e-9) << static_cast<int>(c.index);
-        EXPECT_LT(angle_gap(std::atan2(l.y2 - knob.cy, l.x2 - knob.cx), a), 1e-9) << static_cast<int>(c.index);
+        EXPECT_LT(angle_gap(std::atan2(l.y2 - knob.cy, l.x2 - knob.cx), a), 1e-9)
+            << static_cast<int>(c.index);
     }
 }
 
@@ -182,8 +191,8 @@ TEST(Knobs, ScalesHave21TicksFromPositionZeroToOne) {
     const std::string doc = panel(EqParams{});
     const auto ticks = elements_with(doc, "stroke='#525b5e' stroke-width='1.2'");
     ASSERT_EQ(ticks.size(), 7u * 21u);
-    const ControlIndex order[] = {ControlIndex::tilt,   ControlIndex::low_cut,    ControlIndex::high_cut,
-                                  ControlIndex::bass,   ControlIndex::bass_q,     ControlIndex::saturation,
+    const ControlIndex order[] = {ControlIndex::tilt,  ControlIndex::low_cut, ControlIndex::high_cut,
+                                  ControlIndex::bass,  ControlIndex::bass_q,  ControlIndex::saturation,
                                   ControlIndex::volume};
     for (std::size_t knob = 0; knob < 7; ++knob) {
         const ControlLayout& c = control_layout(order[knob]);

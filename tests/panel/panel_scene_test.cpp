@@ -65,9 +65,10 @@ TEST(PanelScene, OneDocumentWithoutWhiteSpaceBetweenElements) {
     EqParams params;
     make_busy(params);
     const std::string doc = panel(params, std::numeric_limits<float>::quiet_NaN(), 48000.0, ragged_bands());
-    EXPECT_TRUE(doc.starts_with("<svg xmlns='http://www.w3.org/2000/svg' width='800' height='418' "
-                                "viewBox='0 0 800 418'><rect width='800' height='418' rx='12' fill='#141819'/>"
-                                "<g font-family='URW Gothic, sans-serif'>"));
+    EXPECT_TRUE(
+        doc.starts_with("<svg xmlns='http://www.w3.org/2000/svg' width='800' height='418' "
+                        "viewBox='0 0 800 418'><rect width='800' height='418' rx='12' fill='#141819'/>"
+                        "<g font-family='URW Gothic, sans-serif'>"));
     EXPECT_TRUE(doc.ends_with(END));
     EXPECT_EQ(doc.find(END), doc.size() - END.size());
     for (std::size_t i = 1; i < doc.size(); ++i) {
@@ -82,7 +83,8 @@ TEST(PanelScene, OneDocumentWithoutWhiteSpaceBetweenElements) {
 bool is_plain_decimal(std::string_view word) {
     if (word.starts_with('-')) word.remove_prefix(1);
     const auto digits = [](std::string_view part) {
-        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return !part.empty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     const auto point = word.find('.');
     if (point == std::string_view::npos) return digits(word);
@@ -126,9 +128,9 @@ TEST(PanelScene, OutputLed) {
         const char* colour;
         const char* caption;
     } cases[] = {
-        {1.0f, "#ed6c46", "CLIP"},     {7.5f, "#ed6c46", "CLIP"},       {inf, "#ed6c46", "CLIP"},
+        {1.0f, "#ed6c46", "CLIP"},     {7.5f, "#ed6c46", "CLIP"},      {inf, "#ed6c46", "CLIP"},
         {0.999f, "#8faa95", "OUTPUT"}, {0.0041f, "#8faa95", "OUTPUT"}, {0.004f, "#313b3d", "OUTPUT"},
-        {0.0f, "#313b3d", "OUTPUT"},   {nan, "#313b3d", "OUTPUT"},      {-inf, "#313b3d", "OUTPUT"},
+        {0.0f, "#313b3d", "OUTPUT"},   {nan, "#313b3d", "OUTPUT"},     {-inf, "#313b3d", "OUTPUT"},
     };
     for (const auto& c : cases) {
         const std::string doc = panel(EqParams{}, c.peak);
@@ -166,14 +168,50 @@ TEST(PanelScene, TextsInEmissionOrder) {
     EqParams params;
     const auto all = texts(panel(params));
     const std::vector<std::string> expected = {
-        "ORVELLA", "MARROWEN / TILT EQUALIZER", "20 Hz", "1 kHz", "20 kHz", "EQ ON", "ANALOG", "OUTPUT",
+        "ORVELLA",
+        "MARROWEN / TILT EQUALIZER",
+        "20 Hz",
+        "1 kHz",
+        "20 kHz",
+        "EQ ON",
+        "ANALOG",
+        "OUTPUT",
         // The tilt knob.
-        "+0.0 dB", "900 Hz", "Q 0.71", "DARKER", "BRIGHTER", "INNER: LEVEL / MIDDLE: Q / OUTER: FREQ",
+        "+0.0 dB",
+        "900 Hz",
+        "Q 0.71",
+        "DARKER",
+        "BRIGHTER",
+        "INNER: LEVEL / MIDDLE: Q / OUTER: FREQ",
         // The small knobs, with the cut knobs' slope buttons.
-        "LOW CUT", "OFF", "12", "24", "36", "48", "96", "HIGH CUT", "OFF", "12", "24", "36", "48", "96",
-        "BASS LIFT", "+0.0 dB", "300 Hz", "BASS Q", "0.71", "300 Hz SHELF", "SATURATION", "0%", "HARMONICS",
-        "VOLUME", "+0.0 dB", "OUTPUT GAIN",
-        "DRAG / SCROLL \xc2\xb7 SHIFT: FINE \xc2\xb7 CTRL-CLICK: RESET", "ORVELLA / " ORVELLA_VERSION,
+        "LOW CUT",
+        "OFF",
+        "12",
+        "24",
+        "36",
+        "48",
+        "96",
+        "HIGH CUT",
+        "OFF",
+        "12",
+        "24",
+        "36",
+        "48",
+        "96",
+        "BASS LIFT",
+        "+0.0 dB",
+        "300 Hz",
+        "BASS Q",
+        "0.71",
+        "300 Hz SHELF",
+        "SATURATION",
+        "0%",
+        "HARMONICS",
+        "VOLUME",
+        "+0.0 dB",
+        "OUTPUT GAIN",
+        "DRAG / SCROLL \xc2\xb7 SHIFT: FINE \xc2\xb7 CTRL-CLICK: RESET",
+        "ORVELLA / " ORVELLA_VERSION,
     };
     EXPECT_EQ(all, expected);
 }
@@ -181,8 +219,10 @@ TEST(PanelScene, TextsInEmissionOrder) {
 TEST(PanelScene, FixedBodyFollowsTheLedCaption) {
     const std::string doc = panel(EqParams{});
     const std::string body =
-        "<path d='M 28 100 H 772' stroke='#ed6c46' stroke-width='2'/><path d='M 28 105 H 772' stroke='#dce0d8' "
-        "stroke-width='2'/><rect x='28' y='117' width='744' height='275' rx='8' fill='#1b2123' stroke='#343c3f'/>"
+        "<path d='M 28 100 H 772' stroke='#ed6c46' stroke-width='2'/><path d='M 28 105 H 772' "
+        "stroke='#dce0d8' "
+        "stroke-width='2'/><rect x='28' y='117' width='744' height='275' rx='8' fill='#1b2123' "
+        "stroke='#343c3f'/>"
         "<path d='M 230 136 V 373 M 478 136 V 373' stroke='#30383a'/>";
     ASSERT_EQ(body.size(), 266u);
     EXPECT_NE(doc.find("OUTPUT</text>" + body + "<path d='M "), std::string::npos);
@@ -196,7 +236,8 @@ TEST(PanelScene, ModulationMovesTheTextButNotTheKnob) {
     ASSERT_EQ(modulated.tilt.get(), 6.0f);
     const std::string a = panel(plain);
     const std::string b = panel(modulated);
-    EXPECT_EQ(elements_with(a, "fill='#292f31' stroke='#3e474a'"), elements_with(b, "fill='#292f31' stroke='#3e474a'"));
+    EXPECT_EQ(elements_with(a, "fill='#292f31' stroke='#3e474a'"),
+              elements_with(b, "fill='#292f31' stroke='#3e474a'"));
     EXPECT_EQ(texts(b)[8], "+6.0 dB");
     EXPECT_EQ(texts(a)[8], "+0.0 dB");
 }

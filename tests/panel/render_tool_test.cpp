@@ -32,7 +32,7 @@ std::string read_file(const fs::path& path) {
 }
 
 class RenderTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("orvella-render-test-" + std::to_string(getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,7 +52,8 @@ protected:
         for (const auto& a : args) command += " '" + a + "'";
         command += " >'" + (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / "stdout"), read_file(dir_ / "stderr")};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / "stdout"),
+                read_file(dir_ / "stderr")};
     }
 
     fs::path dir_;
@@ -86,9 +87,9 @@ TEST_F(RenderTool, BuildsTheDocumentFromItsInputs) {
     std::string expected;
     build_frame_svg(expected, params, 1.0f, static_cast<double>(44100.0f), bands, true);
 
-    const ToolRun r = run({"--set", "tilt=-3.5 dB", "--set", "low_slope=4", "--set", "high_cut=5000", "--set",
-                       "analog=on", "--peak", "1", "--sample-rate", "44100", "--bands", bands_file.string(),
-                       "--about"});
+    const ToolRun r =
+        run({"--set", "tilt=-3.5 dB", "--set", "low_slope=4", "--set", "high_cut=5000", "--set", "analog=on",
+             "--peak", "1", "--sample-rate", "44100", "--bands", bands_file.string(), "--about"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
 }
@@ -119,18 +120,12 @@ TEST_F(RenderTool, RefusesBadInputWithOneLineAndStatus2) {
         ninety_five + "loud",
     };
     std::vector<std::vector<std::string>> cases = {
-        {"--set", "nosuch=1"},
-        {"--set", "tilt=abc"},
-        {"--set", "tilt=3dB"},
-        {"--set", "tilt"},
-        {"--peak", "bright"},
-        {"--peak", ""},
-        {"--sample-rate", "0"},
-        {"--sample-rate", "-48000"},
-        {"--sample-rate", "nan"},
-        {"--bands", (dir_ / "missing.txt").string()},
-        {"--frobnicate"},
-        {"stray-argument"},
+        {"--set", "nosuch=1"},    {"--set", "tilt=abc"},
+        {"--set", "tilt=3dB"},    {"--set", "tilt"},
+        {"--peak", "bright"},     {"--peak", ""},
+        {"--sample-rate", "0"},   {"--sample-rate", "-48000"},
+        {"--sample-rate", "nan"}, {"--bands", (dir_ / "missing.txt").string()},
+        {"--frobnicate"},         {"stray-argument"},
     };
     for (std::size_t i = 0; i < std::size(bad_bands); ++i) {
         cases.push_back({"--bands", file("bad" + std::to_string(i) + ".txt", bad_bands[i]).string()});

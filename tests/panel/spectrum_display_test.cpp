@@ -55,7 +55,8 @@ TEST(SpectrumArea, BandLevelsMapOntoTheDisplay) {
     for (std::size_t i = 0; i < std::size(cases); ++i) bands[i * 10] = cases[i].level;
     const auto points = spectrum_points(panel(EqParams{}, 0.0f, 48000.0, bands));
     ASSERT_EQ(points.size(), 96u);
-    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(points[i * 10].y, cases[i].y) << cases[i].level;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(points[i * 10].y, cases[i].y) << cases[i].level;
     for (const auto& p : points) EXPECT_EQ(p.command, 'L');
     // Band centres at 246.25, 248.75, ... written with one decimal, ties to even.
     EXPECT_EQ(points[0].x, "246.2");
@@ -72,7 +73,8 @@ std::vector<double> response_ys(const std::string& doc) {
     const auto points = response_points(doc);
     for (std::size_t n = 0; n < points.size(); ++n) {
         EXPECT_EQ(points[n].command, n == 0 ? 'M' : 'L');
-        EXPECT_EQ(points[n].x, std::to_string(245.0 + 1.5 * static_cast<double>(n)).substr(0, points[n].x.size()));
+        EXPECT_EQ(points[n].x,
+                  std::to_string(245.0 + 1.5 * static_cast<double>(n)).substr(0, points[n].x.size()));
         EXPECT_EQ(points[n].y.size() - points[n].y.find('.'), 3u) << "two decimals: " << points[n].y;
         ys.push_back(std::stod(points[n].y));
     }
@@ -136,7 +138,7 @@ TEST(ResponseCurve, EqualsResponseDbBitForBit) {
         {4.5f, 1200, -3.5f, 0.4f, 1.3f, 80, 9000, 4, 4, true, 48000},
         {-12, 4000, 12, 2.0f, 0.1f, 500, 1000, 3, 1, false, 44100},
         {12, 200, -12, 0.1f, 2.0f, 20.5f, 21950, 2, 0, false, 96000},  // both cuts half faded in
-        {6, 3900, 6, 1.0f, 0.9f, 300, 2000, 1, 3, true, 8000},          // corners above the limit
+        {6, 3900, 6, 1.0f, 0.9f, 300, 2000, 1, 3, true, 8000},         // corners above the limit
         {-7, 650, 3, 1.7f, 0.5f, 45, 15000, 4, 2, false, 32000},
     };
     for (const Setup& s : setups) {
@@ -168,8 +170,10 @@ TEST(SpectrumDisplay, FrequencyLabels) {
     const std::string doc = panel(EqParams{});
     const auto labels = elements_with(doc, "fill='#899598'>");
     ASSERT_GE(labels.size(), 3u);
-    EXPECT_EQ(labels[0], "<text x='245' y='90' text-anchor='start' font-size='7' fill='#899598'>20 Hz</text>");
-    EXPECT_EQ(labels[1], "<text x='380.84' y='90' text-anchor='middle' font-size='7' fill='#899598'>1 kHz</text>");
+    EXPECT_EQ(labels[0],
+              "<text x='245' y='90' text-anchor='start' font-size='7' fill='#899598'>20 Hz</text>");
+    EXPECT_EQ(labels[1],
+              "<text x='380.84' y='90' text-anchor='middle' font-size='7' fill='#899598'>1 kHz</text>");
     EXPECT_EQ(labels[2], "<text x='485' y='90' text-anchor='end' font-size='7' fill='#899598'>20 kHz</text>");
 }
 

@@ -10,11 +10,12 @@ namespace {
 
 TEST(EqParams, RegistrationOrderNamesAndIds) {
     const EqParams p;
-    const char* ids[] = {"tilt",       "pivot",  "bass",       "q",         "low_cut",    "high_cut", "volume",
-                         "bypass",     "analog", "saturation", "low_slope", "high_slope", "bass_q"};
-    const char* names[] = {"Tilt",   "Pivot",  "Bass Lift",  "Tilt Q",        "Low Cut (20 = off)",
-                           "High Cut (22000 = off)",        "Volume",        "Bypass",
-                           "Analog", "Saturation",          "Low Cut Slope", "High Cut Slope", "Bass Lift Q"};
+    const char* ids[] = {"tilt",   "pivot",  "bass",       "q",         "low_cut",    "high_cut", "volume",
+                         "bypass", "analog", "saturation", "low_slope", "high_slope", "bass_q"};
+    const char* names[] = {
+        "Tilt",       "Pivot",  "Bass Lift", "Tilt Q",     "Low Cut (20 = off)", "High Cut (22000 = off)",
+        "Volume",     "Bypass", "Analog",    "Saturation", "Low Cut Slope",      "High Cut Slope",
+        "Bass Lift Q"};
     ASSERT_EQ(p.size(), 13u);
     for (std::size_t i = 0; i < p.size(); ++i) {
         EXPECT_EQ(p.at(i).id(), ids[i]);
@@ -70,9 +71,9 @@ TEST(EqParams, NormalisedToPlain) {
         float plain;
     };
     const Case cases[] = {
-        {&p.pivot, 0.5f, 437.5f},   {&p.pivot, 1.0f, 4000.0f},     {&p.pivot, 1.2f, 4000.0f},
-        {&p.pivot, -1.0f, 200.0f},  {&p.low_cut, 0.5f, 50.0f},     {&p.high_cut, 0.5f, 2312.5f},
-        {&p.tilt, 0.75f, 6.0f},     {&p.volume, 0.0f, -24.0f},     {&p.saturation, 0.5f, 50.0f},
+        {&p.pivot, 0.5f, 437.5f},     {&p.pivot, 1.0f, 4000.0f},    {&p.pivot, 1.2f, 4000.0f},
+        {&p.pivot, -1.0f, 200.0f},    {&p.low_cut, 0.5f, 50.0f},    {&p.high_cut, 0.5f, 2312.5f},
+        {&p.tilt, 0.75f, 6.0f},       {&p.volume, 0.0f, -24.0f},    {&p.saturation, 0.5f, 50.0f},
         {&p.low_slope, 0.124f, 0.0f}, {&p.low_slope, 0.125f, 1.0f}, {&p.low_slope, 0.374f, 1.0f},
         {&p.low_slope, 0.375f, 2.0f}, {&p.high_slope, 1.0f, 4.0f},  {&p.bypass, 0.5f, 0.0f},
         {&p.bypass, 0.51f, 1.0f},
@@ -160,8 +161,9 @@ TEST(StateMigration, OldStateGetsNeutralValuesForLaterParameters) {
     p.low_slope.set_plain(3.0f);
     p.high_slope.set_plain(2.0f);
     p.bass_q.set_plain(1.9f);
-    const StateMap old_state = {{"tilt", 2.0f}, {"pivot", 1000.0f}, {"bass", -1.0f},     {"q", 0.5f},
-                                {"low_cut", 30.0f}, {"high_cut", 15000.0f}, {"volume", -3.0f}, {"bypass", true}};
+    const StateMap old_state = {{"tilt", 2.0f},    {"pivot", 1000.0f}, {"bass", -1.0f},
+                                {"q", 0.5f},       {"low_cut", 30.0f}, {"high_cut", 15000.0f},
+                                {"volume", -3.0f}, {"bypass", true}};
     restore_state(p, old_state);
     EXPECT_FALSE(p.analog.get());
     EXPECT_EQ(p.saturation.get(), 0.0f);
@@ -177,8 +179,9 @@ TEST(StateMigration, PresentEntriesWinAndUnknownOrMistypedEntriesAreIgnored) {
     EqParams p;
     p.volume.set_plain(-7.0f);
     p.low_slope.set_plain(1.0f);
-    StateMap state = {{"analog", true},        {"saturation", 25.0f}, {"low_slope", 3.5f},
-                      {"high_slope", std::int32_t{4}}, {"bass_q", 1.0f},  {"mystery", 1.0f}, {"tilt", true}};
+    StateMap state = {
+        {"analog", true}, {"saturation", 25.0f}, {"low_slope", 3.5f}, {"high_slope", std::int32_t{4}},
+        {"bass_q", 1.0f}, {"mystery", 1.0f},     {"tilt", true}};
     migrate_state(state);
     EXPECT_EQ(std::get<bool>(state.at("analog")), true);
     EXPECT_EQ(std::get<float>(state.at("saturation")), 25.0f);
@@ -186,14 +189,15 @@ TEST(StateMigration, PresentEntriesWinAndUnknownOrMistypedEntriesAreIgnored) {
     EXPECT_EQ(p.volume.get(), -7.0f);  // not named: unchanged
     EXPECT_EQ(p.low_slope.get(), 1);   // a float for an integer parameter is ignored
     EXPECT_EQ(p.high_slope.get(), 4);
-    EXPECT_EQ(p.tilt.get(), 0.0f);     // a boolean for a float parameter is ignored
+    EXPECT_EQ(p.tilt.get(), 0.0f);  // a boolean for a float parameter is ignored
     EXPECT_TRUE(p.analog.get());
     EXPECT_EQ(p.saturation.get(), 25.0f);
 }
 
 TEST(StateMigration, CaptureThenRestoreReproducesNormalisedValuesExactly) {
     EqParams a;
-    for (std::size_t i = 0; i < a.size(); ++i) a.at(i).set_normalised(0.123f * static_cast<float>(i % 8) + 0.05f);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a.at(i).set_normalised(0.123f * static_cast<float>(i % 8) + 0.05f);
     const StateMap state = capture_state(a);
     EXPECT_EQ(state.size(), 13u);
     EqParams b;

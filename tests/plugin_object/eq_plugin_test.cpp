@@ -20,7 +20,8 @@ constexpr float INF_F = std::numeric_limits<float>::infinity();
 std::vector<float> tone(std::size_t n, double hz, double amplitude, double phase = 0.0) {
     std::vector<float> out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<float>(amplitude * std::sin(6.283185307179586 * hz * static_cast<double>(i) / 48000.0 + phase));
+        out[i] = static_cast<float>(
+            amplitude * std::sin(6.283185307179586 * hz * static_cast<double>(i) / 48000.0 + phase));
     }
     return out;
 }
@@ -35,7 +36,9 @@ void process_mono(EqPlugin& plugin, float* samples, std::size_t n) {
     plugin.process(channels, n);
 }
 
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+std::uint32_t bits(float x) {
+    return std::bit_cast<std::uint32_t>(x);
+}
 
 TEST(EqPlugin, CreationSharesCellsAtTheirInitialValues) {
     EqPlugin plugin;

@@ -25,7 +25,8 @@ TEST(EqPluginThreads, EditorReadsWhileAudioRuns) {
     constexpr std::size_t BLOCK = 256;
     std::vector<float> wave(BLOCK * 32);
     for (std::size_t i = 0; i < wave.size(); ++i) {
-        wave[i] = static_cast<float>(0.5 * std::sin(6.283185307179586 * 1500.0 * static_cast<double>(i) / 48000.0));
+        wave[i] =
+            static_cast<float>(0.5 * std::sin(6.283185307179586 * 1500.0 * static_cast<double>(i) / 48000.0));
     }
 
     std::atomic<bool> stop{false};

@@ -36,7 +36,8 @@ Audio tones(int channels, int rate, std::size_t frames) {
     for (std::size_t i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c) {
             const double hz = 440.0 * (c + 1);
-            a.samples.push_back(static_cast<float>(0.5 * std::sin(6.283185307179586 * hz * static_cast<double>(i) / rate)));
+            a.samples.push_back(
+                static_cast<float>(0.5 * std::sin(6.283185307179586 * hz * static_cast<double>(i) / rate)));
         }
     }
     return a;
@@ -49,7 +50,8 @@ void write_audio(const fs::path& path, const Audio& a) {
     info.format = a.format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    ASSERT_EQ(sf_writef_float(f, a.samples.data(), static_cast<sf_count_t>(a.frames())), static_cast<sf_count_t>(a.frames()));
+    ASSERT_EQ(sf_writef_float(f, a.samples.data(), static_cast<sf_count_t>(a.frames())),
+              static_cast<sf_count_t>(a.frames()));
     sf_close(f);
 }
 
@@ -58,8 +60,8 @@ Audio read_audio(const fs::path& path) {
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     EXPECT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
     if (f == nullptr) return {};
-    Audio a{info.channels, info.samplerate, std::vector<float>(static_cast<std::size_t>(info.frames * info.channels)),
-            info.format};
+    Audio a{info.channels, info.samplerate,
+            std::vector<float>(static_cast<std::size_t>(info.frames * info.channels)), info.format};
     sf_readf_float(f, a.samples.data(), info.frames);
     sf_close(f);
     return a;
@@ -79,7 +81,7 @@ struct ToolRun {
 };
 
 class ProcessTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "orvella-process-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -135,8 +137,10 @@ TEST_F(ProcessTool, NeutralSettingsPassMonoAndStereoAtTheFilesRate) {
         int in_format;
         const char* block;
     };
-    for (const Case c : {Case{1, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "512"}, Case{2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "100"},
-                         Case{1, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "4096"}, Case{2, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, "1"}}) {
+    for (const Case c : {Case{1, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "512"},
+                         Case{2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "100"},
+                         Case{1, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "4096"},
+                         Case{2, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, "1"}}) {
         Audio in = tones(c.channels, c.rate, 3001);
         in.format = c.in_format;
         write_audio(path("in.wav"), in);
@@ -167,7 +171,8 @@ TEST_F(ProcessTool, VolumeMinusSixHalvesTheAmplitude) {
 
 TEST_F(ProcessTool, ChangeTakesEffectAtItsFrameWhateverTheBlockSize) {
     const Audio in = tones(2, 48000, 6000);
-    const std::vector<std::string> change = {"--set", "analog=on", "--set", "tilt=3", "--change", "1000:volume=-6"};
+    const std::vector<std::string> change = {"--set",  "analog=on", "--set",
+                                             "tilt=3", "--change",  "1000:volume=-6"};
     const Audio unchanged = process(in, {"--set", "analog=on", "--set", "tilt=3"});
     std::vector<Audio> outs;
     for (const char* block : {"512", "1000", "1", "7", "8192"}) {
@@ -188,11 +193,14 @@ TEST_F(ProcessTool, ChangeTakesEffectAtItsFrameWhateverTheBlockSize) {
 
 TEST_F(ProcessTool, ChangesAtOneFrameApplyTogetherInAnyOrder) {
     const Audio in = tones(2, 48000, 3000);
-    const Audio ab = process(in, {"--change", "1500:volume=-12", "--change", "200:tilt=4", "--change", "1500:bypass=on"});
-    const Audio ba = process(in, {"--change", "1500:bypass=on", "--change", "1500:volume=-12", "--change", "200:tilt=4"});
+    const Audio ab =
+        process(in, {"--change", "1500:volume=-12", "--change", "200:tilt=4", "--change", "1500:bypass=on"});
+    const Audio ba =
+        process(in, {"--change", "1500:bypass=on", "--change", "1500:volume=-12", "--change", "200:tilt=4"});
     EXPECT_EQ(ab.samples, ba.samples);
     // Split over two frames they are a different signal.
-    const Audio apart = process(in, {"--change", "1500:volume=-12", "--change", "200:tilt=4", "--change", "1501:bypass=on"});
+    const Audio apart =
+        process(in, {"--change", "1500:volume=-12", "--change", "200:tilt=4", "--change", "1501:bypass=on"});
     EXPECT_NE(ab.samples, apart.samples);
     // The later of two changes of one parameter at one frame wins.
     const Audio last = process(in, {"--change", "100:volume=-3", "--change", "100:volume=-6"});
@@ -205,7 +213,8 @@ TEST_F(ProcessTool, ChangeAtOrPastTheEndIsIgnoredWithAWarning) {
     const Audio plain = process(in, {});
     for (const char* frame : {"1000", "5000", "18446744073709551615"}) {
         write_audio(path("in.wav"), in);
-        const ToolRun r = run({"--change", std::string(frame) + ":volume=-6", path("in.wav").string(), path("out.wav").string()});
+        const ToolRun r = run({"--change", std::string(frame) + ":volume=-6", path("in.wav").string(),
+                               path("out.wav").string()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(frame), std::string::npos) << r.err;
@@ -227,7 +236,8 @@ TEST_F(ProcessTool, FlushToZeroButNoDenormalsAreZero) {
         float input;
         float expected;
     };
-    for (const Case c : {Case{"volume=0", 1e-39f, 0.0f}, Case{"volume=12", 1.0e-38f, static_cast<float>(1.0e-38f * 3.9810717055349722)}}) {
+    for (const Case c : {Case{"volume=0", 1e-39f, 0.0f},
+                         Case{"volume=12", 1.0e-38f, static_cast<float>(1.0e-38f * 3.9810717055349722)}}) {
         Audio in{1, 48000, std::vector<float>(64, c.input)};
         const Audio out = process(in, {"--set", c.volume});
         ASSERT_EQ(out.frames(), 64u);
@@ -307,7 +317,8 @@ TEST_F(ProcessTool, ExistingOutputIsReplacedOnlyOnSuccessAndInputNeverOverwritte
 TEST_F(ProcessTool, HelpDescribesTheOptions) {
     const ToolRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"--set", "--change", "--block", "FRAME:ID=TEXT", "IN", "OUT", "mono or stereo"}) {
+    for (const char* word :
+         {"--set", "--change", "--block", "FRAME:ID=TEXT", "IN", "OUT", "mono or stereo"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
 }

@@ -58,7 +58,8 @@ TEST(AnalyseSpectrum, NeedsAFullWindowSinceCreationOrReset) {
 
     // After a reset the old frames are still in the slots, but the count says there is nothing yet.
     ring->reset();
-    for (int i = 0; i < 4095; ++i) ring->push(tone[static_cast<std::size_t>(i)].left, tone[static_cast<std::size_t>(i)].right);
+    for (int i = 0; i < 4095; ++i)
+        ring->push(tone[static_cast<std::size_t>(i)].left, tone[static_cast<std::size_t>(i)].right);
     EXPECT_TRUE(all_floor(analyse_spectrum(*ring, 48000.0)));
     ring->push(tone[4095].left, tone[4095].right);
     EXPECT_FALSE(all_floor(analyse_spectrum(*ring, 48000.0)));
@@ -94,11 +95,13 @@ TEST(AnalyseSpectrum, FullScaleBinCentredSineReadsZeroDbAndMinusThreeOnOneSide) 
 TEST(AnalyseSpectrum, LowestBandsShareTheirNearestBin) {
     // At 48 kHz bands 0 to 4 are narrower than a bin and all read bin 2 alone; band 5 reads bins 2 and 3.
     const double bin_hz = 48000.0 / 4096.0;
-    const SpectrumBands at_bin2 = analyse_spectrum(*ring_with(sine(2.0 * bin_hz, 48000.0, 4096, 1.0f, 1.0f)), 48000.0);
+    const SpectrumBands at_bin2 =
+        analyse_spectrum(*ring_with(sine(2.0 * bin_hz, 48000.0, 4096, 1.0f, 1.0f)), 48000.0);
     for (std::size_t j = 0; j <= 5; ++j) EXPECT_NEAR(at_bin2[j], 0.0f, 1e-3) << j;
     // A tone at bin 3 reaches bin 2 only through the Hann window's neighbour, a quarter of the
     // amplitude the centre bin gets: -6 dB.
-    const SpectrumBands at_bin3 = analyse_spectrum(*ring_with(sine(3.0 * bin_hz, 48000.0, 4096, 1.0f, 1.0f)), 48000.0);
+    const SpectrumBands at_bin3 =
+        analyse_spectrum(*ring_with(sine(3.0 * bin_hz, 48000.0, 4096, 1.0f, 1.0f)), 48000.0);
     for (std::size_t j = 0; j <= 4; ++j) EXPECT_NEAR(at_bin3[j], -6.02f, 0.05f) << j;
     EXPECT_NEAR(at_bin3[5], 0.0f, 1e-3);
 }
@@ -115,8 +118,8 @@ TEST(AnalyseSpectrum, BandsAboveNyquistAreFloor) {
         double sample_rate;
         std::size_t first_cut_band;  // SPECTRUM_BAND_COUNT when none is cut
     };
-    for (const Case c : {Case{32000.0, 93}, Case{44100.0, SPECTRUM_BAND_COUNT}, Case{48000.0, SPECTRUM_BAND_COUNT},
-                         Case{8000.0, 74}}) {
+    for (const Case c : {Case{32000.0, 93}, Case{44100.0, SPECTRUM_BAND_COUNT},
+                         Case{48000.0, SPECTRUM_BAND_COUNT}, Case{8000.0, 74}}) {
         const SpectrumBands bands = analyse_spectrum(*ring, c.sample_rate);
         for (std::size_t j = 0; j < SPECTRUM_BAND_COUNT; ++j) {
             if (j >= c.first_cut_band) {

@@ -11,11 +11,13 @@ namespace {
 
 TEST(AnalyserRing, PackKeepsBothChannelsBitForBit) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float cases[][2] = {{1.0f, -2.5f}, {-0.0f, 0.0f}, {1e-45f, -std::numeric_limits<float>::infinity()}, {nan, 3.0f}};
+    const float cases[][2] = {
+        {1.0f, -2.5f}, {-0.0f, 0.0f}, {1e-45f, -std::numeric_limits<float>::infinity()}, {nan, 3.0f}};
     for (const auto& c : cases) {
         const std::uint64_t p = AnalyserRing::pack(c[0], c[1]);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(AnalyserRing::left_of(p)), std::bit_cast<std::uint32_t>(c[0]));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(AnalyserRing::right_of(p)), std::bit_cast<std::uint32_t>(c[1]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(AnalyserRing::right_of(p)),
+                  std::bit_cast<std::uint32_t>(c[1]));
     }
     // Left in the low half.
     EXPECT_EQ(AnalyserRing::pack(1.0f, 0.0f), 0x3F800000u);

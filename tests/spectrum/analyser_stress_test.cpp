@@ -29,7 +29,8 @@ constexpr std::size_t PERIOD = 16384;
 std::array<float, PERIOD> stress_table() {
     std::array<float, PERIOD> t{};
     for (std::size_t c = 0; c < PERIOD; ++c) {
-        t[c] = static_cast<float>(std::sin(6.283185307179586 * 257.0 * static_cast<double>(c) / static_cast<double>(PERIOD)));
+        t[c] = static_cast<float>(
+            std::sin(6.283185307179586 * 257.0 * static_cast<double>(c) / static_cast<double>(PERIOD)));
     }
     return t;
 }
@@ -70,7 +71,8 @@ TEST(AnalyserStress, AnalysesAreFloorOrConsistentWhileWriterRuns) {
         while (!stop.load(std::memory_order_relaxed)) {
             // Blocks of varied length; now and then a long burst that laps a copy, now and then a reset.
             const std::uint64_t burst = (round % 3 == 0) ? 12000 : 64 + (round * 37) % 900;
-            for (std::uint64_t i = 0; i < burst; ++i, ++c) ring->push(table[c % PERIOD], 0.5f * table[c % PERIOD]);
+            for (std::uint64_t i = 0; i < burst; ++i, ++c)
+                ring->push(table[c % PERIOD], 0.5f * table[c % PERIOD]);
             if (round % 53 == 52) {
                 ring->reset();
                 resets.fetch_add(1, std::memory_order_relaxed);

@@ -20,7 +20,8 @@ TEST(FftForward, MatchesDirectTransform) {
     for (std::size_t k : {0u, 1u, 2u, 3u, 127u, 128u, 1000u, 2047u, 2048u, 2049u, 3071u, 4095u}) {
         long double re = 0, im = 0;
         for (std::size_t n = 0; n < FFT_SIZE; ++n) {
-            const long double angle = -2.0L * 3.141592653589793238462643383279L * static_cast<long double>((k * n) % FFT_SIZE) /
+            const long double angle = -2.0L * 3.141592653589793238462643383279L *
+                                      static_cast<long double>((k * n) % FFT_SIZE) /
                                       static_cast<long double>(FFT_SIZE);
             re += x[n].re * std::cos(angle) - x[n].im * std::sin(angle);
             im += x[n].re * std::sin(angle) + x[n].im * std::cos(angle);

@@ -20,8 +20,8 @@
 #include "standalone/backends/dummy_backend.h"
 #include "standalone/backends/jack_backend.h"
 #include "standalone/jack_tester.h"
-#include "support/jack_server.h"
 #include "standalone/test_helpers.h"
+#include "support/jack_server.h"
 
 namespace orvella {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "standalone/jack_tester.h"
-#include "support/jack_server.h"
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
+#include "support/jack_server.h"
 
 namespace orvella {
 namespace {

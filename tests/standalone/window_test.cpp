@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "standalone/jack_tester.h"
-#include "support/jack_server.h"
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
+#include "support/jack_server.h"
 #include "support/xvfb_server.h"
 
 namespace orvella {

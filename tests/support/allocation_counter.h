@@ -13,7 +13,7 @@ inline constexpr bool ALLOCATIONS_COUNTED = true;
 #endif
 
 class AllocationCount {
-public:
+  public:
     AllocationCount();
     ~AllocationCount();
     AllocationCount(const AllocationCount&) = delete;

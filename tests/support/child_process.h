@@ -13,7 +13,7 @@
 namespace orvella::test {
 
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     // `extra_env` entries are "NAME=value" pairs added to the child's environment.
     // `keep_fd` stays open in the child (all other descriptors above 2 are closed there).
@@ -81,7 +81,8 @@ public:
     void stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
-        for (auto waited = std::chrono::milliseconds(0); waited < grace_; waited += std::chrono::milliseconds(20)) {
+        for (auto waited = std::chrono::milliseconds(0); waited < grace_;
+             waited += std::chrono::milliseconds(20)) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -95,7 +96,7 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     static int open_null();
     pid_t pid_ = -1;
     std::chrono::milliseconds grace_{2000};
@@ -104,4 +105,6 @@ private:
 }  // namespace orvella::test
 
 #include <fcntl.h>
-inline int orvella::test::ChildProcess::open_null() { return ::open("/dev/null", O_WRONLY); }
+inline int orvella::test::ChildProcess::open_null() {
+    return ::open("/dev/null", O_WRONLY);
+}

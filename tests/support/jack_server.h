@@ -17,13 +17,14 @@
 namespace orvella::test {
 
 class JackServer {
-public:
+  public:
     explicit JackServer(int sample_rate = 48000, int period = 256, const std::string& tag = "test") {
         name_ = "orvella-" + tag + "-" + std::to_string(getpid());
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        process_ = ChildProcess({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r", std::to_string(sample_rate),
-                                 "-p", std::to_string(period), "-C", "2", "-P", "2"},
-                                {"JACK_NO_AUDIO_RESERVATION=1"});
+        process_ =
+            ChildProcess({"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
+                          std::to_string(sample_rate), "-p", std::to_string(period), "-C", "2", "-P", "2"},
+                         {"JACK_NO_AUDIO_RESERVATION=1"});
         // jackd takes up to about two seconds to exit after SIGTERM. Killed instead, it leaves its entry
         // in JACK's server registry, which holds eight servers per machine; once full, no jackd starts.
         process_.set_stop_grace(std::chrono::seconds(20));
@@ -35,7 +36,10 @@ public:
     }
     ~JackServer() {
         process_.stop();
-        if (had_previous_) setenv("JACK_DEFAULT_SERVER", previous_.c_str(), 1); else unsetenv("JACK_DEFAULT_SERVER");
+        if (had_previous_)
+            setenv("JACK_DEFAULT_SERVER", previous_.c_str(), 1);
+        else
+            unsetenv("JACK_DEFAULT_SERVER");
     }
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
@@ -43,7 +47,7 @@ public:
     const std::string& name() const { return name_; }
     pid_t pid() const { return process_.pid(); }
 
-private:
+  private:
     bool wait_ready() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < deadline) {

@@ -14,13 +14,13 @@
 namespace orvella::test {
 
 class XvfbServer {
-public:
+  public:
     explicit XvfbServer(int width = 1920, int height = 1200) {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        process_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                                 "tcp", "-noreset", "+extension", "MIT-SHM"},
+        process_ = ChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                 "-nolisten", "tcp", "-noreset", "+extension", "MIT-SHM"},
                                 {}, fds[1]);
         close(fds[1]);
         std::string number;
@@ -41,7 +41,10 @@ public:
     }
     ~XvfbServer() {
         process_.stop();
-        if (had_display_) setenv("DISPLAY", previous_display_.c_str(), 1); else unsetenv("DISPLAY");
+        if (had_display_)
+            setenv("DISPLAY", previous_display_.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
     }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -50,7 +53,7 @@ public:
     const std::string& display() const { return display_; }
     pid_t pid() const { return process_.pid(); }
 
-private:
+  private:
     ChildProcess process_;
     std::string display_;
     std::string previous_display_;

@@ -1,16 +1,17 @@
+#include "tone/analog_colour.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "tone/analog_colour.h"
-
 namespace orvella {
 namespace {
 
 TEST(NextUniform, IsTheTopOfTheFortyEightBitState) {
-    for (const std::uint64_t s0 : {std::uint64_t{0}, std::uint64_t{1}, SEED_COUNTER_START, ~std::uint64_t{0}}) {
+    for (const std::uint64_t s0 :
+         {std::uint64_t{0}, std::uint64_t{1}, SEED_COUNTER_START, ~std::uint64_t{0}}) {
         std::uint64_t s = s0;
         const std::uint64_t expected_state = (s0 * 0x5DEECE66Dull + 11u) % (std::uint64_t{1} << 48);
         const double u = next_uniform(s);

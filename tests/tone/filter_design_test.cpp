@@ -1,10 +1,11 @@
+#include "tone/filter_design.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "tone/biquad.h"
-#include "tone/filter_design.h"
 
 namespace orvella {
 namespace {
@@ -30,8 +31,9 @@ TEST(CutFades, OffPositionsAndLinearBlend) {
     struct Case {
         double hz, low, high;
     };
-    for (const Case c : {Case{20.0, 0.0, 1.0}, Case{20.25, 0.25, 1.0}, Case{21.0, 1.0, 1.0}, Case{1000.0, 1.0, 1.0},
-                         Case{21900.0, 1.0, 1.0}, Case{21950.0, 1.0, 0.5}, Case{22000.0, 1.0, 0.0}}) {
+    for (const Case c :
+         {Case{20.0, 0.0, 1.0}, Case{20.25, 0.25, 1.0}, Case{21.0, 1.0, 1.0}, Case{1000.0, 1.0, 1.0},
+          Case{21900.0, 1.0, 1.0}, Case{21950.0, 1.0, 0.5}, Case{22000.0, 1.0, 0.0}}) {
         EXPECT_EQ(low_cut_fade(c.hz), c.low) << c.hz;
         EXPECT_EQ(high_cut_fade(c.hz), c.high) << c.hz;
     }

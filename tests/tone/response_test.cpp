@@ -1,3 +1,5 @@
+#include "tone/response.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "tone/biquad.h"
 #include "tone/filter_design.h"
-#include "tone/response.h"
 
 namespace orvella {
 namespace {
@@ -58,7 +59,8 @@ TEST(ResponseDb, HighCutMirrorsTheLowCut) {
 TEST(ResponseDb, NeutralSettingsGiveTheVolumeEverywhere) {
     BlockSettings s;
     s.volume_db = -7.5;
-    for (const double f : {20.0, 300.0, 900.0, 5000.0, 20000.0, 30000.0}) EXPECT_NEAR(response_db(s, f, FS), -7.5, 1e-9) << f;
+    for (const double f : {20.0, 300.0, 900.0, 5000.0, 20000.0, 30000.0})
+        EXPECT_NEAR(response_db(s, f, FS), -7.5, 1e-9) << f;
 }
 
 TEST(ResponseDb, FloorKeepsTheLogarithmFinite) {
@@ -83,7 +85,8 @@ TEST(ResponseDb, IgnoresBypassAnalogAndSaturation) {
 TEST(CutMagnitude, CornerIsMinusThreeDecibelsForEverySlope) {
     for (const PassKind kind : {PassKind::high_pass, PassKind::low_pass}) {
         for (std::int64_t slope = 0; slope < 5; ++slope) {
-            EXPECT_NEAR(cut_magnitude(FS, 1234.0, 1234.0, kind, slope, 1.0), 1.0 / std::numbers::sqrt2, 1e-12);
+            EXPECT_NEAR(cut_magnitude(FS, 1234.0, 1234.0, kind, slope, 1.0), 1.0 / std::numbers::sqrt2,
+                        1e-12);
             EXPECT_EQ(cut_magnitude(FS, 1234.0, 1234.0, kind, slope, 0.0), 1.0);
         }
     }

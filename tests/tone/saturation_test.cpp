@@ -1,8 +1,8 @@
+#include "tone/saturation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "tone/saturation.h"
 
 namespace orvella {
 namespace {
@@ -32,7 +32,8 @@ TEST(Saturate, ConstantInputSettlesOnTheStaticCurve) {
         for (const double x : {-2.0, -0.3, 0.05, 1.0}) {
             double prev = 0.0;
             saturate(prev, x, amount);
-            for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(saturate(prev, x, amount), static_curve(x, amount)) << amount << " " << x;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_DOUBLE_EQ(saturate(prev, x, amount), static_curve(x, amount)) << amount << " " << x;
         }
     }
     double prev = 1.0;

@@ -1,3 +1,5 @@
+#include "tone/tone_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "tone/response.h"
-#include "tone/tone_engine.h"
 
 namespace orvella {
 namespace {
@@ -77,13 +78,15 @@ struct ScalarEngine {
     StereoFrame frame(float l, float r) {
         if (ramp > 0) {
             const double h = 1.0 / static_cast<double>(ramp);
-            for (double BlockSettings::*f : {&BlockSettings::tilt_db, &BlockSettings::pivot_hz, &BlockSettings::bass_db,
-                                             &BlockSettings::tilt_q, &BlockSettings::bass_q, &BlockSettings::low_cut_hz,
-                                             &BlockSettings::high_cut_hz, &BlockSettings::volume_db, &BlockSettings::eq_mix,
-                                             &BlockSettings::analog_amount, &BlockSettings::saturation_amount})
+            for (double BlockSettings::*f :
+                 {&BlockSettings::tilt_db, &BlockSettings::pivot_hz, &BlockSettings::bass_db,
+                  &BlockSettings::tilt_q, &BlockSettings::bass_q, &BlockSettings::low_cut_hz,
+                  &BlockSettings::high_cut_hz, &BlockSettings::volume_db, &BlockSettings::eq_mix,
+                  &BlockSettings::analog_amount, &BlockSettings::saturation_amount})
                 current.*f += (target.*f - current.*f) * h;
             for (std::size_t c = 0; c < 2; ++c)
-                for (std::size_t k = 0; k < 3; ++k) tolerance[c][k] += (tolerance_target[c][k] - tolerance[c][k]) * h;
+                for (std::size_t k = 0; k < 3; ++k)
+                    tolerance[c][k] += (tolerance_target[c][k] - tolerance[c][k]) * h;
             low.ramp_weights(target.low_slope, h);
             high.ramp_weights(target.high_slope, h);
             if (--ramp == 0 || counter == 0) redesign();
@@ -135,12 +138,39 @@ TEST(ToneEngine, MatchesTheScalarAlgorithmBitForBit) {
     // A change schedule that restarts ramps midway and moves every kind of field.
     const std::vector<std::pair<int, std::function<void(BlockSettings&)>>> changes{
         {700, [](BlockSettings& b) { b.tilt_db = -6.0; }},
-        {1100, [](BlockSettings& b) { b.pivot_hz = 300.0; b.low_slope = 0; }},      // mid-ramp
-        {3000, [](BlockSettings& b) { b.bass_db = 0.01 - 3.0; b.high_cut_hz = 21950.0; }},
-        {4200, [](BlockSettings& b) { b.analog_amount = 0.0; b.saturation_amount = 0.0; }},
-        {5500, [](BlockSettings& b) { b.eq_mix = 0.0; b.volume_db = 6.0; b.tilt_q = 3.0; }},
-        {5900, [](BlockSettings& b) { b.eq_mix = 1.0; b.analog_amount = 1.0; b.low_cut_hz = 20.0; }},
-        {7000, [](BlockSettings& b) { b.saturation_amount = 1.0; b.bass_q = 0.3; b.high_slope = 4; }},
+        {1100,
+         [](BlockSettings& b) {
+             b.pivot_hz = 300.0;
+             b.low_slope = 0;
+         }},  // mid-ramp
+        {3000,
+         [](BlockSettings& b) {
+             b.bass_db = 0.01 - 3.0;
+             b.high_cut_hz = 21950.0;
+         }},
+        {4200,
+         [](BlockSettings& b) {
+             b.analog_amount = 0.0;
+             b.saturation_amount = 0.0;
+         }},
+        {5500,
+         [](BlockSettings& b) {
+             b.eq_mix = 0.0;
+             b.volume_db = 6.0;
+             b.tilt_q = 3.0;
+         }},
+        {5900,
+         [](BlockSettings& b) {
+             b.eq_mix = 1.0;
+             b.analog_amount = 1.0;
+             b.low_cut_hz = 20.0;
+         }},
+        {7000,
+         [](BlockSettings& b) {
+             b.saturation_amount = 1.0;
+             b.bass_q = 0.3;
+             b.high_slope = 4;
+         }},
     };
     std::size_t next = 0;
     for (int block = 0; block < 9000 / 100; ++block) {
@@ -378,7 +408,8 @@ TEST(ToneEngine, TwoEnginesMakeDifferentNoise) {
     b.reset(FS, s);
     EXPECT_NE(a.rng(), b.rng());
     int same = 0;
-    for (int n = 0; n < 100; ++n) same += a.process_frame(0.0f, 0.0f).left == b.process_frame(0.0f, 0.0f).left;
+    for (int n = 0; n < 100; ++n)
+        same += a.process_frame(0.0f, 0.0f).left == b.process_frame(0.0f, 0.0f).left;
     EXPECT_LT(same, 5);
 }
 

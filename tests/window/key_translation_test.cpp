@@ -11,7 +11,9 @@ namespace {
 constexpr std::uint32_t ESC = 9, RETURN = 36, KP_ENTER = 104, KEY_A = 38, KEY_M = 58, KEY_1 = 10, F5 = 71,
                         SHIFT_L = 50, CONTROL_L = 37, ALT_L = 64, CAPS = 66;
 
-std::unique_ptr<KeyTranslator> us_keyboard() { return KeyTranslator::from_names("us"); }
+std::unique_ptr<KeyTranslator> us_keyboard() {
+    return KeyTranslator::from_names("us");
+}
 
 TEST(KeyTranslation, NamesKeysAndTheirPhysicalCodes) {
     auto keyboard = us_keyboard();

@@ -18,7 +18,7 @@
 namespace orvella::test {
 
 class TestDisplay {
-public:
+  public:
     TestDisplay() : connection_(xcb_connect(nullptr, nullptr)) {
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
     }
@@ -47,7 +47,8 @@ public:
             }
         }
         const std::uint32_t values[] = {0, 0, colormap};
-        const std::uint32_t mask = depth == 32 ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP : 0;
+        const std::uint32_t mask =
+            depth == 32 ? XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP : 0;
         xcb_create_window(connection_, depth, window, screen_->root, 0, 0, width, height, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, mask, mask ? values : nullptr);
         xcb_map_window(connection_, window);
@@ -61,13 +62,13 @@ public:
     }
 
     // Pixels of a window region as 0x00RRGGBB words (empty when the server refuses).
-    std::vector<std::uint32_t> read_pixels(xcb_window_t window, std::int16_t x, std::int16_t y, std::uint16_t width,
-                                           std::uint16_t height) {
+    std::vector<std::uint32_t> read_pixels(xcb_window_t window, std::int16_t x, std::int16_t y,
+                                           std::uint16_t width, std::uint16_t height) {
         std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
-            xcb_get_image_reply(connection_,
-                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, width, height,
-                                              ~0u),
-                                nullptr),
+            xcb_get_image_reply(
+                connection_,
+                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, width, height, ~0u),
+                nullptr),
             &std::free);
         if (!reply) return {};
         const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
@@ -77,7 +78,9 @@ public:
     }
 
     // Waits until the server has handled everything this connection sent.
-    void sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    void sync() {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
 
     // The window that has the keyboard focus.
     xcb_window_t focus() {
@@ -99,7 +102,7 @@ public:
         return done();
     }
 
-private:
+  private:
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;
 };

@@ -1,7 +1,6 @@
 #include "window/x11_window_shell.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <atomic>
@@ -42,12 +41,13 @@ struct EventLog {
 };
 
 class Recorder final : public WindowHandler {
-public:
+  public:
     explicit Recorder(std::shared_ptr<EventLog> log) : log_(std::move(log)) {}
     void frame_tick(ShellWindow&) override { ++log_->ticks; }
     EventResult handle_event(ShellWindow& window, const WindowEvent& event) override {
         log_->events.push_back(event);
-        if (std::holds_alternative<ButtonDown>(event)) log_->capture_after_down.push_back(window.has_capture());
+        if (std::holds_alternative<ButtonDown>(event))
+            log_->capture_after_down.push_back(window.has_capture());
         if (std::holds_alternative<ButtonUp>(event)) {
             log_->capture_after_up.push_back(window.has_capture());
             log_->buttons_after_up.push_back(window.any_button_down());
@@ -56,12 +56,12 @@ public:
         return EventResult::Handled;
     }
 
-private:
+  private:
     std::shared_ptr<EventLog> log_;
 };
 
 class X11WindowShellTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<X11WindowShell> open(WindowOptions options) {
         std::string error;
         auto shell = X11WindowShell::open(
@@ -126,8 +126,8 @@ TEST_F(X11WindowShellTest, PointerButtonsAndWheelInLogicalUnits) {
     EXPECT_EQ(log->all<ButtonDown>()[1].modifiers, 0u);
 
     // Modifiers come from the keyboard state, even though the window does not take keys now.
-    ASSERT_TRUE(xdotool({"keydown", "Control_L", "keydown", "Shift_L", "click", "1", "keyup", "Shift_L", "keyup",
-                         "Control_L"}));
+    ASSERT_TRUE(xdotool({"keydown", "Control_L", "keydown", "Shift_L", "click", "1", "keyup", "Shift_L",
+                         "keyup", "Control_L"}));
     ASSERT_TRUE(pump_until(*shell, [&] { return log->count<ButtonUp>() == 3; }));
     EXPECT_EQ(log->all<ButtonDown>()[2].modifiers, modifier::CONTROL | modifier::SHIFT);
     EXPECT_EQ(log->count<KeyPress>(), 0u);
@@ -142,7 +142,8 @@ TEST_F(X11WindowShellTest, KeysArriveOnlyWhileTheWindowWantsThemAll) {
 
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     display.sync();
-    pump_until(*shell, [] { return false; }, std::chrono::milliseconds(200));
+    pump_until(
+        *shell, [] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(log->count<KeyPress>(), 0u);
 
     shell->set_wants_all_keys(true);
@@ -174,10 +175,11 @@ TEST_F(X11WindowShellTest, ResizeIsReportedOnceInBothUnits) {
     xcb_configure_window(display.connection(), shell->native_handle(),
                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     const std::uint32_t position[] = {10, 10};
-    xcb_configure_window(display.connection(), shell->native_handle(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                         position);
+    xcb_configure_window(display.connection(), shell->native_handle(),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     display.sync();
-    pump_until(*shell, [] { return false; }, std::chrono::milliseconds(300));
+    pump_until(
+        *shell, [] { return false; }, std::chrono::milliseconds(300));
     const auto resizes = log->all<WindowResize>();
     ASSERT_EQ(resizes.size(), 1u);  // the move alone is no resize
     EXPECT_EQ(resizes[0].physical_width, 1000u);
@@ -193,7 +195,8 @@ TEST_F(X11WindowShellTest, CloseRequestFromTheWindowManagerEndsTheWindow) {
     auto atom = [&](const char* name) {
         auto* reply = xcb_intern_atom_reply(
             display.connection(),
-            xcb_intern_atom(display.connection(), 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
+            xcb_intern_atom(display.connection(), 0, static_cast<std::uint16_t>(strlen(name)), name),
+            nullptr);
         const xcb_atom_t a = reply->atom;
         std::free(reply);
         return a;
@@ -204,7 +207,8 @@ TEST_F(X11WindowShellTest, CloseRequestFromTheWindowManagerEndsTheWindow) {
     message.window = window;
     message.type = atom("WM_PROTOCOLS");
     message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    xcb_send_event(display.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_send_event(display.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
     display.sync();
 
     ASSERT_TRUE(pump_until(*shell, [&] { return !shell->is_open(); }));
@@ -268,7 +272,8 @@ TEST_F(X11WindowShellTest, ChildOfADeeperParentClosesWhenTheParentIsDestroyed) {
 TEST_F(X11WindowShellTest, OpeningInsideAMissingParentFails) {
     std::string error;
     auto shell = X11WindowShell::open(
-        {0x7ffffff, "", 100.0, 100.0, 1.0}, [this](ShellWindow&) { return std::make_unique<Recorder>(log); }, &error);
+        {0x7ffffff, "", 100.0, 100.0, 1.0}, [this](ShellWindow&) { return std::make_unique<Recorder>(log); },
+        &error);
     EXPECT_EQ(shell, nullptr);
     EXPECT_EQ(error, "the parent window does not exist");
 }
@@ -312,7 +317,8 @@ TEST(X11SurfaceTest, PlainImagesAreCutIntoRequestsTheServerAccepts) {
     ASSERT_TRUE(surface.resize(width, height));
     EXPECT_FALSE(surface.uses_shm());
     auto words = surface.words();
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint32_t>((i / width) * 4099 + i % width) & 0xFFFFFF;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint32_t>((i / width) * 4099 + i % width) & 0xFFFFFF;
     surface.present();
     display.sync();
     ASSERT_FALSE(xcb_connection_has_error(display.connection()));
@@ -329,9 +335,10 @@ TEST(WindowSide, RoundsHalfAwayAndKeepsToWhatX11Allows) {
         double logical, scale;
         std::uint16_t side;
     };
-    const Case cases[] = {{800, 1.0, 800}, {418, 1.5, 627}, {418, 2.5, 1045}, {1, 0.5, 1},
+    const Case cases[] = {{800, 1.0, 800}, {418, 1.5, 627},     {418, 2.5, 1045},      {1, 0.5, 1},
                           {800, 0.0, 1},   {800, 100.0, 32767}, {800, std::nan(""), 1}};
-    for (const Case& c : cases) EXPECT_EQ(window_side(c.logical, c.scale), c.side) << c.logical << " x " << c.scale;
+    for (const Case& c : cases)
+        EXPECT_EQ(window_side(c.logical, c.scale), c.side) << c.logical << " x " << c.scale;
 }
 
 }  // namespace
