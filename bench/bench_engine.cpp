@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "tone/filter_design.h"
-#include "tone/stereo_biquad.h"
+#include "filters/filter_design.h"
+#include "filters/stereo_biquad.h"
 #include "tone/tone_engine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "clap/extensions.h"
 #include "clap/plugin_instance.h"
-#include "window/x11_window_shell.h"
+#include "window/platform_window.h"
 
 namespace orvella {
 
@@ -28,10 +28,16 @@ const Extension* host_extension(const clap_host_t* host, const char* id) {
     return static_cast<const Extension*>(host->get_extension(host, id));
 }
 
+// The host's window as a native handle: X11 hands over a window id, every other system a pointer.
+NativeHandle parent_handle(const clap_window_t& window) {
+    if (std::strcmp(window.api, CLAP_WINDOW_API_X11) == 0) return static_cast<NativeHandle>(window.x11);
+    return reinterpret_cast<NativeHandle>(window.ptr);
+}
+
 }  // namespace
 
 GuiExtension::GuiExtension(PluginInstance& owner)
-    : owner_(owner), editor_(make_panel_editor(owner.plugin())) {}
+    : owner_(owner), editor_(std::make_unique<PanelEditor>(owner.plugin().shares())) {}
 
 GuiExtension::~GuiExtension() {
     destroy();
@@ -39,19 +45,21 @@ GuiExtension::~GuiExtension() {
 
 bool GuiExtension::is_api_supported(const char* api, bool is_floating) const {
     ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
-    return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0 && !is_floating;
+    return api != nullptr && std::strcmp(api, WINDOW_SYSTEM.api) == 0 && !is_floating;
 }
 
 bool GuiExtension::create(const char* api, bool is_floating) {
     ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
     if (session_ || !is_api_supported(api, is_floating)) return false;
-    // The editor's frame loop runs on the host's timer; without one it could never draw.
-    const auto* timers = host_extension<clap_host_timer_support_t>(owner_.host(), CLAP_EXT_TIMER_SUPPORT);
-    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
-        return false;
     auto session = std::make_unique<Session>();
-    session->timers = timers;
-    if (!timers->register_timer(owner_.host(), TICK_MS, &session->timer_id)) return false;
+    if (WINDOW_SYSTEM.needs_host_loop) {
+        // The editor's frame loop runs on the host's timer; without one it could never draw.
+        const auto* timers = host_extension<clap_host_timer_support_t>(owner_.host(), CLAP_EXT_TIMER_SUPPORT);
+        if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
+            return false;
+        session->timers = timers;
+        if (!timers->register_timer(owner_.host(), TICK_MS, &session->timer_id)) return false;
+    }
     const auto* fds = host_extension<clap_host_posix_fd_support_t>(owner_.host(), CLAP_EXT_POSIX_FD_SUPPORT);
     if (fds != nullptr && fds->register_fd != nullptr && fds->unregister_fd != nullptr) session->fds = fds;
     session_ = std::move(session);
@@ -63,7 +71,7 @@ void GuiExtension::destroy() {
     if (!session_) return;
     // Unregister first, while the descriptor still belongs to the shell, then close the window.
     if (session_->watched_fd >= 0) session_->fds->unregister_fd(owner_.host(), session_->watched_fd);
-    session_->timers->unregister_timer(owner_.host(), session_->timer_id);
+    if (session_->timers != nullptr) session_->timers->unregister_timer(owner_.host(), session_->timer_id);
     session_.reset();
 }
 
@@ -90,14 +98,13 @@ bool GuiExtension::set_size(std::uint32_t width, std::uint32_t height) const {
 bool GuiExtension::set_parent(const clap_window_t* window) {
     ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
     if (!session_ || session_->handle.has_window() || window == nullptr || window->api == nullptr ||
-        std::strcmp(window->api, CLAP_WINDOW_API_X11) != 0)
+        std::strcmp(window->api, WINDOW_SYSTEM.api) != 0)
         return false;
-    // X11 window ids are 29-bit; anything wider is not a window.
-    if (window->x11 == 0 || window->x11 > std::numeric_limits<NativeHandle>::max()) return false;
+    const NativeHandle parent = parent_handle(*window);
+    if (parent == 0) return false;
     // The editor holds the context as a share; the instance outlives every window it opens.
     std::shared_ptr<GuiContext> gui(std::shared_ptr<void>(), &owner_.gui_context());
-    EditorHandle handle =
-        editor_->open_window(WindowParent::x11(static_cast<NativeHandle>(window->x11)), gui);
+    EditorHandle handle = editor_->open_window(WindowParent::embedded(parent), gui);
     if (!handle.has_window()) return false;
     session_->handle = std::move(handle);
     session_->visible = true;
@@ -132,7 +139,7 @@ void GuiExtension::on_timer(clap_id timer_id) {
     if (!session_ || timer_id != session_->timer_id) return;
     // Gestures a full queue held back go out even when the user has stopped moving.
     owner_.retry_gestures();
-    X11WindowShell* shell = session_->handle.shell();
+    PlatformWindow* shell = session_->handle.shell();
     if (shell == nullptr) return;
     if (session_->visible) {
         shell->tick();  // reads waiting X events first
@@ -145,7 +152,7 @@ void GuiExtension::on_timer(clap_id timer_id) {
 void GuiExtension::on_fd(int fd, clap_posix_fd_flags_t /*flags*/) {
     ORVELLA_ASSERT_MAIN_THREAD(owner_.threads());
     if (!session_ || fd != session_->watched_fd) return;
-    X11WindowShell* shell = session_->handle.shell();
+    PlatformWindow* shell = session_->handle.shell();
     shell->dispatch();
     if (!shell->is_open()) notice_closed_window();
 }
@@ -176,7 +183,7 @@ bool gui_is_api_supported(const clap_plugin_t* plugin, const char* api, bool is_
 
 bool gui_get_preferred_api(const clap_plugin_t* plugin, const char** api, bool* is_floating) {
     if (gui(plugin) == nullptr || api == nullptr || is_floating == nullptr) return false;
-    *api = CLAP_WINDOW_API_X11;
+    *api = WINDOW_SYSTEM.api;
     *is_floating = false;
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The editor embedded in a host's X11 window. Everything runs on the host's main thread: the
-// editor ticks from the host's timer and reads X events when the host reports the connection's
-// descriptor readable (or at each tick when the host cannot watch descriptors).
+// The editor embedded in a host's window, in the window system this build was made for. Everything
+// runs on the host's main thread. Where the window system needs the host's loop (X11), the editor
+// ticks from the host's timer and reads its events when the host reports the window's descriptor
+// readable (or at each tick when the host cannot watch descriptors).
 
 #include <clap/ext/gui.h>
 

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tone/biquad.h"
-#include "tone/f64x2.h"
-#include "tone/filter_design.h"
-#include "tone/stereo_biquad.h"
+#include "filters/biquad.h"
+#include "filters/f64x2.h"
+#include "filters/filter_design.h"
+#include "filters/stereo_biquad.h"
 
 namespace orvella {
 

@@ -21,7 +21,7 @@
 #include "editor/sent_values.h"
 #include "framework/gui_context.h"
 #include "params/eq_params.h"
-#include "plugin/shared_cells.h"
+#include "plugin/plugin_shares.h"
 #include "spectrum/analyser_ring.h"
 #include "spectrum/spectrum_bands.h"
 #include "window/shell_window.h"
@@ -37,11 +37,7 @@ std::unique_ptr<FrameOutput> make_rendered_output(ShellWindow& window, std::uint
                                                   std::uint32_t height);
 
 // What a window shares with the plug-in and its editor object.
-struct EditorShares {
-    std::shared_ptr<EqParams> params;
-    std::shared_ptr<OutputPeak> peak;
-    std::shared_ptr<SampleRateCell> sample_rate;
-    std::shared_ptr<AnalyserRing> ring;
+struct EditorShares : PluginShares {
     std::shared_ptr<AboutSignal> about;
 };
 

@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "editor/editor_window.h"
-#include "plugin/eq_plugin.h"
-#include "window/x11_window_shell.h"
 
 namespace orvella {
 
-EditorHandle::EditorHandle(std::unique_ptr<X11WindowShell> shell,
+EditorHandle::EditorHandle(std::unique_ptr<PlatformWindow> shell,
                            std::shared_ptr<std::atomic<bool>> window_open, std::shared_ptr<AboutSignal> about)
     : shell_(std::move(shell)), window_open_(std::move(window_open)), about_(std::move(about)) {}
 
@@ -47,25 +45,20 @@ void EditorHandle::dispose() {
     about_.reset();
 }
 
-PanelEditor::PanelEditor(std::shared_ptr<EqParams> params, std::shared_ptr<OutputPeak> peak,
-                         std::shared_ptr<SampleRateCell> sample_rate, std::shared_ptr<AnalyserRing> ring)
-    : params_(std::move(params)),
-      peak_(std::move(peak)),
-      sample_rate_(std::move(sample_rate)),
-      ring_(std::move(ring)) {}
+PanelEditor::PanelEditor(PluginShares shares) : shares_(std::move(shares)) {}
 
 EditorHandle PanelEditor::open_window(WindowParent parent, std::shared_ptr<GuiContext> gui) {
-    if (parent.kind == WindowParent::Kind::X11 && parent.x11_window == 0) return {};
+    if (parent.kind == WindowParent::Kind::Embedded && parent.handle == 0) return {};
     const double scale = scale_;
     WindowOptions options;
-    options.parent = parent.kind == WindowParent::Kind::X11 ? parent.x11_window : 0;
+    options.parent = parent;
     options.title = "ORVELLA";
     options.logical_width = LOGICAL_WIDTH;
     options.logical_height = LOGICAL_HEIGHT;
     options.scale = scale;
-    EditorShares shares{params_, peak_, sample_rate_, ring_, about_};
+    EditorShares shares{shares_, about_};
     std::string error;
-    auto shell = X11WindowShell::open(
+    auto shell = PlatformWindow::open(
         options,
         [&](ShellWindow& window) { return std::make_unique<EditorWindow>(window, shares, gui, scale); },
         &error);
@@ -93,10 +86,6 @@ bool PanelEditor::forward_key(std::uint16_t character, std::int16_t key_code, st
     if (!closing_character && !closing_key) return false;
     about_->close_requested.store(true);
     return true;
-}
-
-std::unique_ptr<PanelEditor> make_panel_editor(const EqPlugin& plugin) {
-    return std::make_unique<PanelEditor>(plugin.params(), plugin.peak(), plugin.sample_rate(), plugin.ring());
 }
 
 }  // namespace orvella

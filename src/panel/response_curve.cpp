@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "filters/response.h"
 #include "panel/spectrum_display.h"
-#include "plugin/block_settings.h"
-#include "tone/response.h"
+#include "settings/block_settings.h"
 
 namespace orvella {
 

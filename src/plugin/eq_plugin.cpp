@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plugin/block_settings.h"
+#include "settings/block_settings.h"
 
 namespace orvella {
 namespace {

@@ -8,7 +8,8 @@
 #include <span>
 
 #include "params/eq_params.h"
-#include "plugin/shared_cells.h"
+#include "plugin/plugin_shares.h"
+#include "settings/shared_cells.h"
 #include "spectrum/analyser_ring.h"
 #include "tone/tone_engine.h"
 
@@ -41,6 +42,8 @@ class EqPlugin {
     const std::shared_ptr<OutputPeak>& peak() const { return peak_; }
     const std::shared_ptr<SampleRateCell>& sample_rate() const { return sample_rate_; }
     const std::shared_ptr<AnalyserRing>& ring() const { return ring_; }
+    // All four, for the plug-in's editor.
+    PluginShares shares() const { return {params_, peak_, sample_rate_, ring_}; }
 
     // The engine, for inspection. [audio thread]
     const ToneEngine& engine() const { return engine_; }

@@ -1,35 +1,21 @@
 #include "standalone/backend_choice.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "framework/logger.h"
-#include "standalone/backends/alsa_backend.h"
 #include "standalone/backends/dummy_backend.h"
-#include "standalone/backends/jack_backend.h"
+#include "standalone/backends/platform_backends.h"
 
 namespace orvella {
 namespace {
 
-std::unique_ptr<AudioBackend> open_jack(const CommandLine& options, const AudioLayout& layout,
-                                        StopSignal& stop) {
-    JackConnections connections{options.connect_jack_inputs, options.connect_jack_midi_input,
-                                options.connect_jack_midi_output};
-    return std::make_unique<JackBackend>(PROGRAM_NAME, layout, std::move(connections), stop);
-}
-
-std::unique_ptr<AudioBackend> open_alsa(const CommandLine& options, const AudioLayout& layout,
-                                        StopSignal& stop) {
-    const AlsaSettings settings{options.input_device, options.output_device, options.sample_rate,
-                                options.period_size};
-    auto backend = std::make_unique<AlsaBackend>(layout, settings, stop);
-    // The plug-in takes and makes no MIDI, so a MIDI device has nothing to connect to.
-    if (options.midi_input) log_warn("The plugin has no MIDI input; --midi-input is ignored");
-    if (options.midi_output) log_warn("The plugin has no MIDI output; --midi-output is ignored");
-    return backend;
-}
-
 std::unique_ptr<AudioBackend> open_dummy(const CommandLine& options, const AudioLayout& layout) {
     return std::make_unique<DummyBackend>(layout.outputs, options.sample_rate, options.period_size);
+}
+
+std::string backend_message(std::string_view before, std::string_view name, std::string_view after) {
+    return std::string(before).append(name).append(after);
 }
 
 }  // namespace
@@ -37,40 +23,35 @@ std::unique_ptr<AudioBackend> open_dummy(const CommandLine& options, const Audio
 std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const AudioLayout& layout,
                                            StopSignal& stop) {
     if (options.backend == "dummy") return open_dummy(options, layout);
-    if (options.backend == "jack") {
+    const std::span<const BackendEntry> backends = platform_backends();
+    for (const BackendEntry& backend : backends) {
+        if (options.backend != backend.value) continue;
         try {
-            return open_jack(options, layout, stop);
+            return backend.open(options, layout, stop);
         } catch (const std::exception& e) {
-            log_error(std::string("Could not initialize the JACK backend: ") + e.what());
+            log_error(backend_message("Could not initialize the ", backend.name, " backend: ") + e.what());
             return nullptr;
         }
     }
-    if (options.backend == "alsa") {
+    // auto: each in turn, the last one's failure reported with the fallback.
+    std::string last_failure;
+    for (const BackendEntry& backend : backends) {
         try {
-            return open_alsa(options, layout, stop);
+            auto opened = backend.open(options, layout, stop);
+            log_info(backend_message("Using the ", backend.name, " backend"));
+            return opened;
         } catch (const std::exception& e) {
-            log_error(std::string("Could not initialize the ALSA backend: ") + e.what());
-            return nullptr;
+            last_failure = e.what();
         }
     }
-    try {
-        auto backend = open_jack(options, layout, stop);
-        log_info("Using the JACK backend");
-        return backend;
-    } catch (const std::exception&) {
+    std::string names;
+    for (std::size_t i = 0; i < backends.size(); ++i) {
+        if (i > 0) names.append(i + 1 == backends.size() ? " or the " : ", the ");
+        names.append(backends[i].name);
     }
-    try {
-        auto backend = open_alsa(options, layout, stop);
-        log_info("Using the ALSA backend");
-        return backend;
-    } catch (const std::exception& e) {
-        log_error(
-            std::string(
-                "Could not initialize either the JACK or the ALSA backends, falling back to the dummy audio "
-                "backend: ") +
-            e.what());
-        log_error("Falling back to the dummy audio backend, audio and MIDI will not work");
-    }
+    log_error("Could not initialize either the " + names +
+              " backends, falling back to the dummy audio backend: " + last_failure);
+    log_error("Falling back to the dummy audio backend, audio and MIDI will not work");
     return open_dummy(options, layout);
 }
 

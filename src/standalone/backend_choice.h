@@ -10,8 +10,9 @@
 
 namespace orvella {
 
-// "jack", "alsa" or "dummy" open that backend; "auto" tries JACK, then ALSA, then falls back to the dummy
-// backend, which always opens. Null (after an error line) when an explicitly chosen backend fails.
+// "dummy" or one of the platform's backends opens that backend; "auto" tries JACK, then the system's
+// own audio API, then falls back to the dummy backend, which always opens. Null (after an error line)
+// when an explicitly chosen backend fails.
 // [main thread]
 std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const AudioLayout& layout,
                                            StopSignal& stop);

@@ -91,10 +91,15 @@ struct BackendText {
     std::string_view help;
 };
 
+// The system's own audio API, which the build names: its --backend value and its name in texts
+// ("alsa" and "ALSA" on Linux).
+inline constexpr std::string_view SYSTEM_AUDIO_VALUE = ORVELLA_SYSTEM_AUDIO_VALUE;
+inline constexpr std::string_view SYSTEM_AUDIO_NAME = ORVELLA_SYSTEM_AUDIO_NAME;
+
 inline constexpr std::array<BackendText, 4> BACKEND_TEXTS = {{
     {"auto", "Automatically pick the backend depending on what's available"},
     {"jack", "Use JACK for audio and MIDI"},
-    {"alsa", "Use ALSA for audio and MIDI"},
+    {SYSTEM_AUDIO_VALUE, "Use " ORVELLA_SYSTEM_AUDIO_NAME " for audio and MIDI"},
     {"dummy", "Does not playback or receive any audio or MIDI"},
 }};
 

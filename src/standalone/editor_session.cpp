@@ -1,14 +1,10 @@
 #include "standalone/editor_session.h"
 
-#include <poll.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "editor/panel_editor.h"
+#include "window/platform_window.h"
 #include "window/wake_signal.h"
-#include "window/x11_window_shell.h"
 
 namespace orvella {
 namespace {
@@ -31,28 +27,12 @@ class WindowSession final : public EditorSession {
     ~WindowSession() override { stop_.forward_to(nullptr, nullptr); }
 
     void run() override {
-        X11WindowShell& shell = *handle_.shell();
+        PlatformWindow& shell = *handle_.shell();
         // A stop requested before the window could hear of it.
         if (stop_.requested()) shell.close();
-        // The shell's own loop, plus one duty of ours per tick: resending editor changes that a full queue
-        // held back, so the last value arrives even when the user has stopped moving.
-        auto next_tick = std::chrono::steady_clock::now();
-        while (shell.is_open()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= next_tick) {
-                shell.tick();
-                gui_->retry_pending();
-                next_tick += X11WindowShell::TICK_INTERVAL;
-                if (next_tick <= now) next_tick = now + X11WindowShell::TICK_INTERVAL;
-            } else {
-                shell.dispatch();
-            }
-            if (!shell.is_open()) break;
-            const auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(next_tick - std::chrono::steady_clock::now());
-            pollfd ready{shell.poll_fd(), POLLIN, 0};
-            poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
-        }
+        // The window's own loop, plus one duty of ours per tick: resending editor changes that a full
+        // queue held back, so the last value arrives even when the user has stopped moving.
+        shell.run([this] { gui_->retry_pending(); });
     }
 
   private:
@@ -69,7 +49,7 @@ class WindowSession final : public EditorSession {
 
 std::unique_ptr<EditorSession> EditorSession::open(EqPlugin& plugin, GestureQueue& gestures, float scale,
                                                    StopSignal& stop, std::string& why) {
-    std::unique_ptr<PanelEditor> editor = make_panel_editor(plugin);
+    std::unique_ptr<PanelEditor> editor = std::make_unique<PanelEditor>(plugin.shares());
     if (!editor->set_scale(scale)) {
         why = "the scale factor is not usable";
         return nullptr;

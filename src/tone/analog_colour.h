@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tone/filter_design.h"
+#include "filters/filter_design.h"
 
 namespace orvella {
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "cuts/cut_filter.h"
-#include "plugin/block_settings.h"
+#include "filters/biquad.h"
+#include "filters/filter_design.h"
+#include "filters/stereo_biquad.h"
+#include "settings/block_settings.h"
 #include "tone/analog_colour.h"
-#include "tone/biquad.h"
-#include "tone/filter_design.h"
 #include "tone/saturation.h"
-#include "tone/stereo_biquad.h"
 
 namespace orvella {
 

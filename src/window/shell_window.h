@@ -1,6 +1,6 @@
 #pragma once
 // What a window handler may ask of the window that drives it: focus, pointer capture, key routing,
-// and a presenter surface. The X11 shell implements it; tests use a fake.
+// and a presenter surface. Each platform window implements it; tests use a fake.
 // [window thread] Every call happens on the thread that drives the window.
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 
 namespace orvella {
 
-// A native window id (an X11 window); 0 stands for none.
-using NativeHandle = std::uint32_t;
+// A native window: an X11 window id or a Win32 window handle; 0 stands for none.
+using NativeHandle = std::uintptr_t;
 
 class ShellWindow {
   public:

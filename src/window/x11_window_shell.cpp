@@ -98,11 +98,21 @@ bool words_match_server(const xcb_setup_t* setup, const xcb_visualtype_t& visual
 
 }  // namespace
 
-std::uint16_t window_side(double logical, double scale) {
-    const double device = std::round(logical * scale);  // halves away from zero
-    if (!(device >= 1.0)) return 1;
-    return static_cast<std::uint16_t>(std::min(device, static_cast<double>(X11Surface::MAX_SIDE)));
+const WindowSystem WINDOW_SYSTEM = {"x11", true};
+
+std::unique_ptr<PlatformWindow> PlatformWindow::open(const WindowOptions& options,
+                                                     const HandlerFactory& build, std::string* error) {
+    return X11WindowShell::open(options, build, error);
 }
+
+namespace {
+
+// X11 window ids are 29-bit numbers; a wider handle names no window.
+xcb_window_t x11_id(NativeHandle window) {
+    return window <= 0xFFFFFFFFu ? static_cast<xcb_window_t>(window) : 0;
+}
+
+}  // namespace
 
 X11WindowShell::X11WindowShell() : wake_(std::make_shared<WakeSignal>()) {}
 
@@ -155,9 +165,9 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
     keyboard_ = std::make_unique<X11Keyboard>(connection_);
 
     xcb_window_t parent = screen_->root;
-    if (options.parent != 0) {
-        parent = options.parent;
-        if (!window_exists(parent)) {
+    if (options.parent.kind == WindowParent::Kind::Embedded) {
+        parent = x11_id(options.parent.handle);
+        if (!window_exists(options.parent.handle)) {
             error = "the parent window does not exist";
             return false;
         }
@@ -186,7 +196,7 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
     wm_delete_window_ = intern("WM_DELETE_WINDOW");
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, wm_protocols_, XCB_ATOM_ATOM, 32, 1,
                         &wm_delete_window_);
-    if (options.parent == 0) {
+    if (options.parent.kind == WindowParent::Kind::TopLevel) {
         const auto length = static_cast<std::uint32_t>(options.title.size());
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             length, options.title.data());
@@ -480,20 +490,22 @@ NativeHandle X11WindowShell::focused_window() {
 }
 
 void X11WindowShell::set_focus(NativeHandle window) {
-    if (window == 0) return;
-    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    if (x11_id(window) == 0) return;
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, x11_id(window), XCB_CURRENT_TIME);
     xcb_flush(connection_);
 }
 
 bool X11WindowShell::window_exists(NativeHandle window) {
-    if (window == 0) return false;
-    auto reply = take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (x11_id(window) == 0) return false;
+    auto reply =
+        take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, x11_id(window)), nullptr));
     return reply != nullptr;
 }
 
 NativeHandle X11WindowShell::parent_of(NativeHandle window) {
-    if (window == 0) return 0;
-    auto reply = take(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    if (x11_id(window) == 0) return 0;
+    auto reply =
+        take(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, x11_id(window)), nullptr));
     if (!reply || reply->parent == screen_->root) return 0;
     return reply->parent;
 }

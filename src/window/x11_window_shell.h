@@ -1,11 +1,7 @@
 #pragma once
 // The window shell over X11 (xcb): a child window of a host's window, or a top-level window with a
 // title; a frame tick about every 15 ms; pointer, key, focus, size, paint and close events for the
-// window's handler; capture and focus state; presenter surfaces.
-//
-// Threads: the shell and its handler live on the thread that opened it. It is driven either by a
-// host's loop (watch poll_fd(), call dispatch() when it is readable and tick() from a ~15 ms timer)
-// or by its own loop (run()). Other threads reach it only through wake_signal().
+// window's handler; capture and focus state; MIT-SHM presenter surfaces. Threads as PlatformWindow.
 
 #include <xcb/xcb.h>
 
@@ -17,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "window/shell_window.h"
+#include "window/platform_window.h"
 #include "window/wake_signal.h"
 
 namespace orvella {
@@ -25,23 +21,8 @@ namespace orvella {
 class X11Keyboard;
 class X11Surface;
 
-struct WindowOptions {
-    // The host's window to open inside; 0 opens a top-level window with the title.
-    NativeHandle parent = 0;
-    std::string title;
-    double logical_width = 0.0;
-    double logical_height = 0.0;
-    // Device pixels per logical unit, fixed for the window's life.
-    double scale = 1.0;
-};
-
-// Builds the handler for a window that has just been created (and is not yet shown).
-using HandlerFactory = std::function<std::unique_ptr<WindowHandler>(ShellWindow& window)>;
-
-class X11WindowShell final : public ShellWindow {
+class X11WindowShell final : public PlatformWindow {
   public:
-    static constexpr std::chrono::milliseconds TICK_INTERVAL{15};
-
     // Connects to $DISPLAY, creates and shows the window, builds its handler. Null on failure, with
     // the reason in `error` when given.
     static std::unique_ptr<X11WindowShell> open(const WindowOptions& options, const HandlerFactory& build,
@@ -51,32 +32,25 @@ class X11WindowShell final : public ShellWindow {
     X11WindowShell(const X11WindowShell&) = delete;
     X11WindowShell& operator=(const X11WindowShell&) = delete;
 
-    // Host-driven use. poll_fd() becomes readable when X events or wake-ups are waiting; once the
-    // window has closed it no longer does, and hosts should stop watching it.
-    int poll_fd() const { return epoll_fd_; }
-    // Handles every waiting event and wake-up.
-    void dispatch();
-    // Handles waiting events, then gives the handler its frame tick.
-    void tick();
+    // PlatformWindow
+    int poll_fd() const override { return epoll_fd_; }
+    void dispatch() override;
+    void tick() override;
+    void run(const std::function<void()>& after_tick = {}) override;
+    bool is_open() const override { return open_; }
+    void set_visible(bool visible) override;
+    void close() override;
+    std::shared_ptr<WakeSignal> wake_signal() const override { return wake_; }
 
-    // Own loop: dispatches events and ticks until the window closes. `after_tick`, when given, runs
-    // after every frame tick (a host's own per-tick duty).
-    void run(const std::function<void()>& after_tick = {});
-
-    bool is_open() const { return open_; }
-    // Maps or unmaps the window (a host hiding its editor). [window thread]
-    void set_visible(bool visible);
-    // Tells the handler (WindowClosing), drops it and destroys the window. [window thread]
-    void close();
-    // For other threads: wake() and request_close(); kept alive by whoever holds it.
-    std::shared_ptr<WakeSignal> wake_signal() const { return wake_; }
+    // The X11 window id (0 once closed), for code that speaks X11 to the same server.
+    xcb_window_t x11_window() const { return open_ ? window_ : 0; }
 
     // Device size of the window as last configured.
     std::uint32_t physical_width() const { return physical_width_; }
     std::uint32_t physical_height() const { return physical_height_; }
 
     // ShellWindow
-    NativeHandle native_handle() const override { return open_ ? window_ : 0; }
+    NativeHandle native_handle() const override { return open_ ? NativeHandle{window_} : 0; }
     void request_focus() override { focus_requested_ = true; }
     void set_wants_all_keys(bool wants) override;
     bool wants_all_keys() const override { return wants_all_keys_; }
@@ -135,9 +109,5 @@ class X11WindowShell final : public ShellWindow {
     bool repaint_pending_ = false;
     std::chrono::steady_clock::time_point next_tick_{};
 };
-
-// Device pixels for a logical length at a scale, rounded half away from zero and kept to 1..32767
-// (the sides an X11 window can have).
-std::uint16_t window_side(double logical, double scale);
 
 }  // namespace orvella

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "tone/response.h"
+#include "filters/response.h"
 
 namespace orvella {
 namespace {

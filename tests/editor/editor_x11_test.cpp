@@ -12,8 +12,8 @@
 #include "editor_fakes.h"
 #include "plugin/eq_plugin.h"
 #include "support/xvfb_server.h"
+#include "window/platform_window.h"
 #include "window/x11_test_display.h"
-#include "window/x11_window_shell.h"
 
 namespace orvella {
 namespace {
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using test::GestureCall;
 
 // Ticks the window as a host's timer would, every 15 ms, until `done` holds or five seconds pass.
-bool drive_until(X11WindowShell& shell, const std::function<bool()>& done,
+bool drive_until(PlatformWindow& shell, const std::function<bool()>& done,
                  std::chrono::milliseconds limit = 5000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -33,7 +33,7 @@ bool drive_until(X11WindowShell& shell, const std::function<bool()>& done,
     return done();
 }
 
-void drive_for(X11WindowShell& shell, std::chrono::milliseconds span) {
+void drive_for(PlatformWindow& shell, std::chrono::milliseconds span) {
     drive_until(
         shell, [] { return false; }, span);
 }
@@ -92,7 +92,8 @@ class EditorX11Test : public ::testing::Test {
         ASSERT_EQ(ref_width, width);
         ASSERT_EQ(ref_height, height);
         shell->focused_window();  // a round trip: the server has drawn every frame the window sent
-        const auto shown = display.read_pixels(shell->native_handle(), 0, 0, width, height);
+        const auto shown =
+            display.read_pixels(static_cast<xcb_window_t>(shell->native_handle()), 0, 0, width, height);
         ASSERT_EQ(shown.size(), expected.size());
         EXPECT_LE(largest_channel_difference(shown, expected), 2);
     }
@@ -103,10 +104,10 @@ class EditorX11Test : public ::testing::Test {
     test::XvfbServer server;
     test::TestDisplay display;
     EqPlugin plugin;
-    std::unique_ptr<PanelEditor> editor = make_panel_editor(plugin);
+    std::unique_ptr<PanelEditor> editor = std::make_unique<PanelEditor>(plugin.shares());
     std::shared_ptr<test::RecordingGui> gui = std::make_shared<test::RecordingGui>();
     EditorHandle handle;
-    X11WindowShell* shell = nullptr;
+    PlatformWindow* shell = nullptr;
 };
 
 TEST_F(EditorX11Test, WindowShowsThePanelAndTheTitleOpensTheAboutBoxUntilEscape) {
@@ -152,7 +153,8 @@ TEST_F(EditorX11Test, ScaleSetsTheWindowSizeAndIsRefusedWhileOpen) {
     ASSERT_TRUE(editor->set_scale(2.0f));
     open();
     auto geometry = xcb_get_geometry_reply(
-        display.connection(), xcb_get_geometry(display.connection(), shell->native_handle()), nullptr);
+        display.connection(),
+        xcb_get_geometry(display.connection(), static_cast<xcb_window_t>(shell->native_handle())), nullptr);
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->width, 1600);
     EXPECT_EQ(geometry->height, 836);
@@ -181,7 +183,7 @@ TEST_F(EditorX11Test, ForwardedEnterClosesTheOverlayAtTheNextTick) {
 
 TEST_F(EditorX11Test, ChildWindowOfAHostGoesAwayWithItsHandle) {
     const xcb_window_t parent = display.make_parent(1000, 600, display.has_depth32());
-    open(WindowParent::x11(parent));
+    open(WindowParent::embedded(parent));
     const NativeHandle child = shell->native_handle();
     EXPECT_EQ(shell->parent_of(child), parent);
     expect_window_shows({});
@@ -199,7 +201,8 @@ TEST_F(EditorX11Test, ChildWindowOfAHostGoesAwayWithItsHandle) {
     EXPECT_FALSE(editor->window_open());
     EXPECT_FALSE(editor->about().overlay_open);
     EXPECT_TRUE(test::TestDisplay::eventually([&] { return display.focus() == parent; }));
-    EXPECT_TRUE(test::TestDisplay::eventually([&] { return !display.exists(child); }));
+    EXPECT_TRUE(
+        test::TestDisplay::eventually([&] { return !display.exists(static_cast<xcb_window_t>(child)); }));
 }
 
 }  // namespace

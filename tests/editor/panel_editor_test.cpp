@@ -15,7 +15,7 @@ namespace {
 
 TEST(PanelEditor, SharesThePluginStateAndStartsClosed) {
     EqPlugin plugin;
-    const auto editor = make_panel_editor(plugin);
+    const auto editor = std::make_unique<PanelEditor>(plugin.shares());
     EXPECT_EQ(plugin.params().use_count(), 2);
     EXPECT_EQ(plugin.ring().use_count(), 2);
     EXPECT_FALSE(editor->window_open());
@@ -25,7 +25,7 @@ TEST(PanelEditor, SharesThePluginStateAndStartsClosed) {
 
 TEST(PanelEditor, ScaleMustBeAFinitePositiveNumber) {
     EqPlugin plugin;
-    const auto editor = make_panel_editor(plugin);
+    const auto editor = std::make_unique<PanelEditor>(plugin.shares());
     const float refused[] = {0.0f, -0.0f, -1.0f, std::numeric_limits<float>::infinity(),
                              std::numeric_limits<float>::quiet_NaN()};
     for (const float factor : refused) {
@@ -40,10 +40,10 @@ TEST(PanelEditor, ScaleMustBeAFinitePositiveNumber) {
 
 TEST(PanelEditor, NullParentOpensNothing) {
     EqPlugin plugin;
-    const auto editor = make_panel_editor(plugin);
+    const auto editor = std::make_unique<PanelEditor>(plugin.shares());
     {
         EditorHandle handle =
-            editor->open_window(WindowParent::x11(0), std::make_shared<test::RecordingGui>());
+            editor->open_window(WindowParent::embedded(0), std::make_shared<test::RecordingGui>());
         EXPECT_FALSE(handle.has_window());
         EXPECT_FALSE(editor->window_open());
         EXPECT_TRUE(editor->set_scale(2.0f));
@@ -53,7 +53,7 @@ TEST(PanelEditor, NullParentOpensNothing) {
 
 TEST(PanelEditor, ForwardedKeysAreRefusedWhileTheOverlayIsClosed) {
     EqPlugin plugin;
-    const auto editor = make_panel_editor(plugin);
+    const auto editor = std::make_unique<PanelEditor>(plugin.shares());
     EXPECT_FALSE(editor->forward_key(13, 0, 0));
     EXPECT_FALSE(editor->forward_key(0, 6, 0));
     EXPECT_FALSE(editor->about().close_requested);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "document_support.h"
-#include "plugin/block_settings.h"
-#include "tone/response.h"
+#include "filters/response.h"
+#include "settings/block_settings.h"
 
 namespace orvella {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/block_settings.h"
+#include "settings/block_settings.h"
 
 namespace orvella {
 namespace {

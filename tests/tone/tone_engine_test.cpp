@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "tone/response.h"
+#include "filters/response.h"
 
 namespace orvella {
 namespace {

@@ -70,7 +70,7 @@ class X11WindowShellTest : public ::testing::Test {
         return shell;
     }
     std::unique_ptr<X11WindowShell> open_top_level(double scale = 1.0) {
-        auto shell = open({0, "shell test", 400.0, 200.0, scale});
+        auto shell = open({WindowParent::top_level(), "shell test", 400.0, 200.0, scale});
         // Mapped and painted once: the window is on screen.
         if (shell) {
             EXPECT_TRUE(pump_until(*shell, [&] { return log->count<RepaintRequest>() > 0; }));
@@ -172,11 +172,11 @@ TEST_F(X11WindowShellTest, ResizeIsReportedOnceInBothUnits) {
     auto shell = open_top_level(2.0);
     ASSERT_TRUE(shell);
     const std::uint32_t size[] = {1000, 500};
-    xcb_configure_window(display.connection(), shell->native_handle(),
+    xcb_configure_window(display.connection(), shell->x11_window(),
                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     const std::uint32_t position[] = {10, 10};
-    xcb_configure_window(display.connection(), shell->native_handle(),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    xcb_configure_window(display.connection(), shell->x11_window(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         position);
     display.sync();
     pump_until(
         *shell, [] { return false; }, std::chrono::milliseconds(300));
@@ -191,7 +191,7 @@ TEST_F(X11WindowShellTest, ResizeIsReportedOnceInBothUnits) {
 TEST_F(X11WindowShellTest, CloseRequestFromTheWindowManagerEndsTheWindow) {
     auto shell = open_top_level();
     ASSERT_TRUE(shell);
-    const xcb_window_t window = shell->native_handle();
+    const xcb_window_t window = shell->x11_window();
     auto atom = [&](const char* name) {
         auto* reply = xcb_intern_atom_reply(
             display.connection(),
@@ -255,7 +255,7 @@ TEST_F(X11WindowShellTest, LostConnectionClosesTheWindowAndQuietensItsDescriptor
 TEST_F(X11WindowShellTest, ChildOfADeeperParentClosesWhenTheParentIsDestroyed) {
     // Hosts may give a 32-bit parent; the child still uses a 24-bit visual of its own.
     const xcb_window_t parent = display.make_parent(900, 500, display.has_depth32());
-    auto shell = open({parent, "ignored", 400.0, 200.0, 1.0});
+    auto shell = open({WindowParent::embedded(parent), "ignored", 400.0, 200.0, 1.0});
     ASSERT_TRUE(shell);
     ASSERT_TRUE(pump_until(*shell, [&] { return log->count<RepaintRequest>() > 0; }));
     EXPECT_EQ(shell->parent_of(shell->native_handle()), parent);
@@ -272,8 +272,8 @@ TEST_F(X11WindowShellTest, ChildOfADeeperParentClosesWhenTheParentIsDestroyed) {
 TEST_F(X11WindowShellTest, OpeningInsideAMissingParentFails) {
     std::string error;
     auto shell = X11WindowShell::open(
-        {0x7ffffff, "", 100.0, 100.0, 1.0}, [this](ShellWindow&) { return std::make_unique<Recorder>(log); },
-        &error);
+        {WindowParent::embedded(0x7ffffff), "", 100.0, 100.0, 1.0},
+        [this](ShellWindow&) { return std::make_unique<Recorder>(log); }, &error);
     EXPECT_EQ(shell, nullptr);
     EXPECT_EQ(error, "the parent window does not exist");
 }
@@ -295,7 +295,7 @@ TEST_F(X11WindowShellTest, SharedMemorySurfaceShowsItsWords) {
         surface->present();
     }
     shell->focused_window();  // a round trip: both puts are done
-    const auto pixels = display.read_pixels(shell->native_handle(), 0, 0, 400, 200);
+    const auto pixels = display.read_pixels(shell->x11_window(), 0, 0, 400, 200);
     ASSERT_EQ(pixels.size(), 400u * 200u);
     EXPECT_EQ(pixels[0], 0x00ABCDEFu);
     EXPECT_EQ(pixels[199 * 400 + 199], 0x00ABCDEFu);

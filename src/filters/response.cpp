@@ -1,4 +1,4 @@
-#include "tone/response.h"
+#include "filters/response.h"
 
 #include <algorithm>
 #include <cmath>

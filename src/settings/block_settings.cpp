@@ -1,4 +1,4 @@
-#include "plugin/block_settings.h"
+#include "settings/block_settings.h"
 
 namespace orvella {
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "tone/biquad.h"
-#include "tone/f64x2.h"
+#include "filters/biquad.h"
+#include "filters/f64x2.h"
 
 namespace orvella {
 

@@ -1,4 +1,4 @@
-#include "tone/response.h"
+#include "filters/response.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <complex>
 #include <numbers>
 
-#include "tone/biquad.h"
-#include "tone/filter_design.h"
+#include "filters/biquad.h"
+#include "filters/filter_design.h"
 
 namespace orvella {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/block_settings.h"
-#include "tone/biquad.h"
-#include "tone/filter_design.h"
+#include "filters/biquad.h"
+#include "filters/filter_design.h"
+#include "settings/block_settings.h"
 
 namespace orvella {
 

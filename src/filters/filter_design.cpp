@@ -1,4 +1,4 @@
-#include "tone/filter_design.h"
+#include "filters/filter_design.h"
 
 #include <algorithm>
 #include <cmath>

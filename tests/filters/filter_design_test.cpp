@@ -1,11 +1,11 @@
-#include "tone/filter_design.h"
+#include "filters/filter_design.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "tone/biquad.h"
+#include "filters/biquad.h"
 
 namespace orvella {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/block_settings.h"
-#include "tone/biquad.h"
+#include "filters/biquad.h"
+#include "settings/block_settings.h"
 
 namespace orvella {
 

@@ -1,11 +1,11 @@
-#include "plugin/block_settings.h"
+#include "settings/block_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "plugin/shared_cells.h"
+#include "settings/shared_cells.h"
 
 namespace orvella {
 namespace {
