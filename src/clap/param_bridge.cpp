@@ -26,37 +26,6 @@ bool is_continuous(const Param& param) {
     return param.kind() == ParamKind::Float;
 }
 
-// The normalised value hosts see for a plain value. The parameter's float mappings do not invert
-// each other exactly, so the plain value's own normalisation may come back a few ulps off (900 Hz
-// showing as "900.00006 Hz"). We take the float nearest to it that maps back to exactly this plain
-// value, so that a host's value, its text and the saved state all name the same setting.
-float normalised_for_plain(const Param& param, float plain) {
-    constexpr int SEARCH_ULPS = 64;
-    const float start = param.to_normalised(plain);
-    if (param.to_plain(start) == plain) return start;
-    float below = start;
-    float above = start;
-    for (int i = 0; i < SEARCH_ULPS; ++i) {
-        below = std::nextafter(below, 0.0f);
-        above = std::nextafter(above, 1.0f);
-        if (param.to_plain(below) == plain) return below;
-        if (param.to_plain(above) == plain) return above;
-    }
-    return start;  // no float reaches it exactly: the nearest one will do
-}
-
-// The plain value a typed text names, read by the same rule the parameter applies (trim, strip the
-// unit as often as it ends the text, read a decimal). The parameter's own rule decides acceptance.
-std::optional<float> typed_plain(const Param& param, std::string_view text) {
-    std::string_view rest = trim_blanks(text);
-    const std::string_view unit = param.unit();
-    if (!unit.empty())
-        while (rest.ends_with(unit)) rest.remove_suffix(unit.size());
-    const auto plain = parse_float(rest);
-    if (!plain) return std::nullopt;
-    return param.snap_plain(*plain);
-}
-
 bool copy_text(std::string_view text, char* out, std::uint32_t capacity) {
     if (out == nullptr || capacity == 0) return false;
     const std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
@@ -87,7 +56,7 @@ bool ParamBridge::info(std::uint32_t index, clap_param_info_t* info) const {
         info->flags |= CLAP_PARAM_IS_MODULATABLE;
         info->min_value = 0.0;
         info->max_value = 1.0;
-        info->default_value = normalised_for_plain(p, p.default_plain());
+        info->default_value = p.exact_normalised(p.default_plain());
     } else {
         info->flags |= CLAP_PARAM_IS_STEPPED;
         // The slopes are named choices ("24 dB/oct"), so hosts may offer them as a list.
@@ -105,7 +74,7 @@ bool ParamBridge::info(std::uint32_t index, clap_param_info_t* info) const {
 
 double ParamBridge::host_value(const Param& param) const {
     const float plain = param.unmodulated_plain();
-    return is_continuous(param) ? normalised_for_plain(param, plain) : plain;
+    return is_continuous(param) ? param.exact_normalised(plain) : plain;
 }
 
 std::optional<double> ParamBridge::host_value(clap_id id) const {
@@ -126,19 +95,9 @@ std::optional<double> ParamBridge::text_to_value(clap_id id, std::string_view te
     const auto index = index_of(id);
     if (!index) return std::nullopt;
     const Param& p = params_.at(*index);
-    // The texts we show are accepted back, so a host's value -> text -> value round trip holds.
-    // (A slope's label is no typed number, so the parameter's own rule would refuse it.)
-    if (!is_continuous(p)) {
-        for (std::int32_t step = 0; step <= p.step_count(); ++step) {
-            const float plain = p.to_plain(static_cast<float>(step) / static_cast<float>(p.step_count()));
-            if (trim_blanks(text) == p.normalised_to_text(p.to_normalised(plain), true)) return plain;
-        }
-    }
-    const auto normalised = p.text_to_normalised(text);
-    if (!normalised) return std::nullopt;
-    if (!is_continuous(p)) return p.to_plain(*normalised);
-    const auto plain = typed_plain(p, text);
-    return plain ? normalised_for_plain(p, *plain) : *normalised;
+    const auto plain = p.text_to_plain(text);
+    if (!plain) return std::nullopt;
+    return is_continuous(p) ? p.exact_normalised(*plain) : *plain;
 }
 
 bool ParamBridge::set_host_value(Param& param, double value) {

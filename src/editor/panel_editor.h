@@ -71,12 +71,9 @@ class PanelEditor {
     // for a factor that is not a finite positive number.
     bool set_scale(float factor);
     // For hosts that hand key presses to the editor object: Enter, Return or Escape without
-    // modifiers closes an open About overlay at the next frame tick. [any thread]
+    // modifiers closes an open About overlay at the next frame tick. No host of ours calls it (our
+    // windows take their keys themselves); it is part of the editor interface hosts may use. [any thread]
     bool forward_key(std::uint16_t character, std::int16_t key_code, std::int16_t modifiers);
-    // The window reads every parameter afresh at each redraw, so these need do nothing.
-    void on_parameter_changed(std::uint32_t /*param_index*/, float /*normalised*/) {}
-    void on_modulation_changed(std::uint32_t /*param_index*/, float /*offset*/) {}
-    void on_all_parameters_changed() {}
 
     float scale() const { return scale_; }
     bool window_open() const { return window_open_->load(); }

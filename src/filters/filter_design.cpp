@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/maths.h"
+
 namespace orvella {
 
 namespace {
-
-constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 Biquad normalised(double a0, double a1, double a2, double b0, double b1, double b2) {
     return Biquad{a1 / a0, a2 / a0, b0 / a0, b1 / a0, b2 / a0};

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "framework/maths.h"
+
 namespace orvella {
 
 namespace {
-
-constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 // cos and sin of w and 2w, evaluated once per frequency for every section.
 struct Rotation {
@@ -18,27 +18,10 @@ struct Rotation {
         : cos_w(std::cos(w)), cos_2w(std::cos(2.0 * w)), sin_w(std::sin(w)), sin_2w(std::sin(2.0 * w)) {}
 };
 
-struct Complex {
-    double re, im;
-};
-
-Complex divide(Complex n, Complex d) {
-    const double den = d.re * d.re + d.im * d.im;
-    return Complex{(n.re * d.re + n.im * d.im) / den, (n.im * d.re - n.re * d.im) / den};
-}
-
-Complex multiply(Complex a, Complex b) {
-    return Complex{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-
-double magnitude(Complex z) {
-    return std::sqrt(z.re * z.re + z.im * z.im);
-}
-
 Complex response_at(const Biquad& q, const Rotation& r) {
     const Complex num{q.b0 + q.b1 * r.cos_w + q.b2 * r.cos_2w, -(q.b1 * r.sin_w + q.b2 * r.sin_2w)};
     const Complex den{1.0 + q.a1 * r.cos_w + q.a2 * r.cos_2w, -(q.a1 * r.sin_w + q.a2 * r.sin_2w)};
-    return divide(num, den);
+    return num / den;
 }
 
 }  // namespace
@@ -68,7 +51,7 @@ ResponseEvaluator::Cut design_cut(double sample_rate, double cutoff_hz, PassKind
 double cut_magnitude_at(const ResponseEvaluator::Cut& cut, const Rotation& r) {
     if (cut.fade == 0.0) return 1.0;
     Complex h{1.0, 0.0};
-    for (std::size_t k = 0; k < cut.count; ++k) h = multiply(h, response_at(cut.sections[k], r));
+    for (std::size_t k = 0; k < cut.count; ++k) h = h * response_at(cut.sections[k], r);
     const double re = (h.re - 1.0) * cut.fade + 1.0;
     const double im = h.im * cut.fade;
     return std::sqrt(re * re + im * im);

@@ -10,9 +10,6 @@ void log_message(LogLevel level, std::string_view message) {
     static std::mutex mutex;
     const char* tag = "INFO";
     switch (level) {
-        case LogLevel::Debug:
-            tag = "DEBUG";
-            break;
         case LogLevel::Info:
             tag = "INFO";
             break;

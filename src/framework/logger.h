@@ -6,7 +6,7 @@
 
 namespace orvella {
 
-enum class LogLevel { Debug, Info, Warn, Error };
+enum class LogLevel { Info, Warn, Error };
 
 void log_message(LogLevel level, std::string_view message);
 inline void log_info(std::string_view message) {

@@ -70,6 +70,27 @@ bool Param::set_modulation(float offset) {
     return true;
 }
 
+float Param::exact_normalised(float plain) const {
+    constexpr int SEARCH_ULPS = 64;
+    const float start = to_normalised(plain);
+    if (to_plain(start) == plain) return start;
+    float below = start;
+    float above = start;
+    for (int i = 0; i < SEARCH_ULPS; ++i) {
+        below = std::nextafter(below, 0.0f);
+        above = std::nextafter(above, 1.0f);
+        if (to_plain(below) == plain) return below;
+        if (to_plain(above) == plain) return above;
+    }
+    return start;  // no float reaches it exactly: the nearest one will do
+}
+
+std::optional<float> Param::text_to_normalised(std::string_view text) const {
+    const auto plain = text_to_plain(text);
+    if (!plain) return std::nullopt;
+    return to_normalised(*plain);
+}
+
 bool Param::set_text(std::string_view text) {
     const auto normalised = text_to_normalised(text);
     return normalised && set_normalised(*normalised);
@@ -111,10 +132,10 @@ std::string FloatParam::normalised_to_text(float normalised, bool with_unit) con
     return text;
 }
 
-std::optional<float> FloatParam::text_to_normalised(std::string_view text) const {
+std::optional<float> FloatParam::text_to_plain(std::string_view text) const {
     const auto plain = parse_float(strip_unit(trim_blanks(text), unit()));
     if (!plain) return std::nullopt;
-    return to_normalised(*plain);
+    return snap_plain(*plain);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,10 +189,16 @@ std::string IntParam::normalised_to_text(float normalised, bool with_unit) const
     return text;
 }
 
-std::optional<float> IntParam::text_to_normalised(std::string_view text) const {
-    const auto plain = parse_int(trim_blanks(text));
+std::optional<float> IntParam::text_to_plain(std::string_view text) const {
+    const std::string_view typed = trim_blanks(text);
+    // A value's own label ("24 dB/oct"), as hosts hand back the texts they were shown.
+    for (std::int32_t value = min_; value <= max_; ++value) {
+        const float plain = static_cast<float>(value);
+        if (typed == normalised_to_text(to_normalised(plain), true)) return plain;
+    }
+    const auto plain = parse_int(typed);
     if (!plain) return std::nullopt;
-    return to_normalised(static_cast<float>(*plain));
+    return snap_plain(static_cast<float>(*plain));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,7 +218,7 @@ std::string BoolParam::normalised_to_text(float normalised, bool /*with_unit*/) 
     return normalised > 0.5f ? "On" : "Off";
 }
 
-std::optional<float> BoolParam::text_to_normalised(std::string_view text) const {
+std::optional<float> BoolParam::text_to_plain(std::string_view text) const {
     // Typed entry never rejects a switch: anything but on/true means off.
     const auto word = trim_blanks(text);
     return (equals_ignoring_case(word, "on") || equals_ignoring_case(word, "true")) ? 1.0f : 0.0f;

@@ -43,10 +43,20 @@ class Param {
     float default_plain() const { return default_plain_; }
     float default_normalised() const { return to_normalised(default_plain_); }
 
+    // The normalised value hosts are given for a plain value: the float nearest to_normalised(plain)
+    // that maps back to exactly this plain value, so that a host's value, its text and a saved state
+    // all name the same setting. (The float mappings do not invert each other exactly: 900 Hz would
+    // otherwise come back as 900.00006 Hz.)
+    float exact_normalised(float plain) const;
+
     // Text of a normalised value, with or without the unit suffix.
     virtual std::string normalised_to_text(float normalised, bool with_unit) const = 0;
-    // Typed entry: the normalised value a text stands for, or nothing when the text is rejected.
-    virtual std::optional<float> text_to_normalised(std::string_view text) const = 0;
+    // Typed entry, the one rule every host and tool applies: the plain value a text names (clamped
+    // into range and snapped), or nothing when the text is rejected. Blanks around the text are
+    // ignored, a float's unit may end it, and every text the parameter shows is accepted back.
+    virtual std::optional<float> text_to_plain(std::string_view text) const = 0;
+    // The same as a normalised value.
+    std::optional<float> text_to_normalised(std::string_view text) const;
 
     // Current value with any host modulation applied: what the audio side and value texts use.
     float plain() const { return plain_.load(std::memory_order_relaxed); }
@@ -110,7 +120,7 @@ class FloatParam final : public Param {
     float to_plain(float normalised) const override;
     float snap_plain(float plain) const override;
     std::string normalised_to_text(float normalised, bool with_unit) const override;
-    std::optional<float> text_to_normalised(std::string_view text) const override;
+    std::optional<float> text_to_plain(std::string_view text) const override;
     ParamValue value() const override { return unmodulated_plain(); }
     bool set_value(const ParamValue& value) override;
 
@@ -135,7 +145,7 @@ class IntParam final : public Param {
     float to_plain(float normalised) const override;
     float snap_plain(float plain) const override;
     std::string normalised_to_text(float normalised, bool with_unit) const override;
-    std::optional<float> text_to_normalised(std::string_view text) const override;
+    std::optional<float> text_to_plain(std::string_view text) const override;
     ParamValue value() const override { return static_cast<std::int32_t>(unmodulated_plain()); }
     bool set_value(const ParamValue& value) override;
 
@@ -156,7 +166,7 @@ class BoolParam final : public Param {
     float to_plain(float normalised) const override { return normalised > 0.5f ? 1.0f : 0.0f; }
     float snap_plain(float plain) const override { return plain > 0.5f ? 1.0f : 0.0f; }
     std::string normalised_to_text(float normalised, bool with_unit) const override;
-    std::optional<float> text_to_normalised(std::string_view text) const override;
+    std::optional<float> text_to_plain(std::string_view text) const override;
     ParamValue value() const override { return unmodulated_plain() > 0.5f; }
     bool set_value(const ParamValue& value) override;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "framework/maths.h"
 #include "panel/number_format.h"
 #include "panel/svg_elements.h"
 
@@ -16,8 +17,6 @@ constexpr std::string_view LIT_LABEL = "#101415";
 
 constexpr double TILT_CX = 350.0;
 constexpr double TILT_CY = 238.0;
-constexpr double TWO_PI = 6.283185307179586;
-
 // Cut frequencies at or beyond these read "OFF"; compared in 32-bit float as the parameter holds them.
 constexpr float LOW_CUT_OFF_LIMIT = 20.01f;
 constexpr float HIGH_CUT_OFF_LIMIT = 21999.0f;

@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <limits>
 
+#include "framework/maths.h"
+
 namespace orvella {
 namespace {
 
-constexpr double TWO_PI = 6.283185307179586;
 constexpr std::size_t HIGHEST_BIN = FFT_SIZE / 2;  // 2048; bins above it mirror the ones below
 // 0.5 averages the two channels; 2^-20 = (4 / FFT_SIZE)^2 puts a bin-centred full-scale sine,
 // whose Hann-windowed bin has magnitude FFT_SIZE / 4, at exactly 1.

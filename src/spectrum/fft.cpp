@@ -6,12 +6,6 @@
 namespace orvella {
 namespace {
 
-constexpr double TWO_PI = 6.283185307179586;
-
-Complex operator*(Complex a, Complex b) {
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-
 std::size_t reverse_bits(std::size_t i) {
     std::size_t r = 0;
     for (std::size_t b = 0; b < FFT_BITS; ++b) {

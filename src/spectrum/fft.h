@@ -4,17 +4,12 @@
 #include <array>
 #include <cstddef>
 
+#include "framework/maths.h"
+
 namespace orvella {
 
 inline constexpr std::size_t FFT_BITS = 12;
 inline constexpr std::size_t FFT_SIZE = std::size_t{1} << FFT_BITS;  // 4096
-
-// A plain pair rather than std::complex: its product is the textbook formula, without the
-// library's infinity recovery, which keeps the inner loop short and the rounding predictable.
-struct Complex {
-    double re = 0.0;
-    double im = 0.0;
-};
 
 using FftBuffer = std::array<Complex, FFT_SIZE>;
 

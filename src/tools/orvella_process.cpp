@@ -33,6 +33,7 @@
 
 #include "framework/flush_to_zero.h"
 #include "plugin/eq_plugin.h"
+#include "tools/typed_setting.h"
 
 namespace {
 
@@ -68,22 +69,6 @@ std::string in_quotes(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
-// Typed entry as a host offers it: the parameter's own text-to-value, giving a normalised value.
-std::pair<Param*, float> typed_entry(EqParams& params, std::string_view setting, std::string_view option) {
-    const auto equals = setting.find('=');
-    if (equals == std::string_view::npos) {
-        throw Failure(std::string(option) + ": expected ID=TEXT, got " + in_quotes(setting));
-    }
-    const std::string_view id = setting.substr(0, equals);
-    const std::string_view text = setting.substr(equals + 1);
-    Param* param = params.find(id);
-    if (param == nullptr) throw Failure(std::string(option) + ": unknown parameter " + in_quotes(id));
-    const auto normalised = param->text_to_normalised(text);
-    if (!normalised)
-        throw Failure(std::string(option) + ": " + in_quotes(text) + " is not a value of " + std::string(id));
-    return {param, *normalised};
-}
-
 Change parse_change(EqParams& params, const std::string& given) {
     const auto colon = given.find(':');
     if (colon == std::string::npos)
@@ -96,7 +81,7 @@ Change parse_change(EqParams& params, const std::string& given) {
         throw Failure("--change: " + in_quotes(frame_text) + " is not a frame number");
     }
     const auto [param, normalised] =
-        typed_entry(params, std::string_view(given).substr(colon + 1), "--change");
+        parse_typed_setting(params, std::string_view(given).substr(colon + 1), "--change");
     return {frame, param, normalised, given};
 }
 
@@ -203,7 +188,7 @@ void process_file(const Options& options) {
     EqPlugin plugin;
     EqParams& params = *plugin.params();
     for (const std::string& setting : options.settings) {
-        const auto [param, normalised] = typed_entry(params, setting, "--set");
+        const auto [param, normalised] = parse_typed_setting(params, setting, "--set");
         param->set_normalised(normalised);
     }
     const std::vector<Change> changes = parse_changes(params, options.changes);

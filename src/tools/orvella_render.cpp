@@ -27,6 +27,7 @@
 #include "panel/panel_scene.h"
 #include "params/eq_params.h"
 #include "spectrum/spectrum_bands.h"
+#include "tools/typed_setting.h"
 
 namespace {
 
@@ -61,20 +62,6 @@ float read_float(std::string_view text, std::string_view what) {
     return value;
 }
 
-void apply_setting(EqParams& params, std::string_view setting) {
-    const auto equals = setting.find('=');
-    if (equals == std::string_view::npos) {
-        throw BadInput("--set: expected ID=TEXT, got '" + std::string(setting) + "'");
-    }
-    const std::string_view id = setting.substr(0, equals);
-    const std::string_view text = setting.substr(equals + 1);
-    Param* param = params.find(id);
-    if (param == nullptr) throw BadInput("--set: unknown parameter '" + std::string(id) + "'");
-    if (!param->set_text(text)) {
-        throw BadInput("--set: '" + std::string(text) + "' is not a value of " + std::string(id));
-    }
-}
-
 SpectrumBands read_bands(const std::string& path) {
     std::ifstream file(path);
     if (!file) throw BadInput("--bands: cannot read '" + path + "'");
@@ -95,7 +82,10 @@ SpectrumBands read_bands(const std::string& path) {
 // The document the editor would show for these options.
 std::string build_document(const RenderOptions& options) {
     EqParams params;
-    for (const std::string& setting : options.settings) apply_setting(params, setting);
+    for (const std::string& setting : options.settings) {
+        const TypedSetting typed = parse_typed_setting(params, setting, "--set");
+        typed.param->set_normalised(typed.normalised);
+    }
     const float peak = read_float(options.peak_text, "--peak");
     // The editor reads the rate from a 32-bit cell and widens it.
     const float rate = read_float(options.sample_rate_text, "--sample-rate");
@@ -192,6 +182,9 @@ int main(int argc, char** argv) {
             throw BadInput("cannot write '" + options.png_path + "'");
         }
     } catch (const BadInput& e) {
+        std::cerr << "orvella-render: " << e.what() << '\n';
+        return 2;
+    } catch (const BadSetting& e) {
         std::cerr << "orvella-render: " << e.what() << '\n';
         return 2;
     }

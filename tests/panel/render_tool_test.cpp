@@ -82,14 +82,15 @@ TEST_F(RenderTool, BuildsTheDocumentFromItsInputs) {
     EqParams params;
     params.tilt.set_text("-3.5 dB");
     params.low_slope.set_text("4");
+    params.high_slope.set_text("3");
     params.high_cut.set_text("5000");
     params.analog.set_text("on");
     std::string expected;
     build_frame_svg(expected, params, 1.0f, static_cast<double>(44100.0f), bands, true);
 
-    const ToolRun r =
-        run({"--set", "tilt=-3.5 dB", "--set", "low_slope=4", "--set", "high_cut=5000", "--set", "analog=on",
-             "--peak", "1", "--sample-rate", "44100", "--bands", bands_file.string(), "--about"});
+    const ToolRun r = run({"--set", "tilt=-3.5 dB", "--set", "low_slope=4", "--set", "high_slope=48 dB/oct",
+                           "--set", "high_cut=5000", "--set", "analog=on", "--peak", "1", "--sample-rate",
+                           "44100", "--bands", bands_file.string(), "--about"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
 }

@@ -122,7 +122,10 @@ TEST(EqParams, TypedEntry) {
         {&p.saturation, "12.5 %", true, 12.5f},
         {&p.q, "1.5", true, 1.5f},
         {&p.low_slope, "2", true, 2.0f},
-        {&p.low_slope, "24 dB/oct", false, 2.0f},
+        {&p.low_slope, "24 dB/oct", true, 1.0f},
+        {&p.low_slope, " 96 dB/oct ", true, 4.0f},
+        {&p.low_slope, "96 dB/oct dB/oct", false, 4.0f},
+        {&p.high_slope, "36 dB/oct", true, 2.0f},
         {&p.low_slope, "7", true, 4.0f},
         {&p.low_slope, "-1", true, 0.0f},
         {&p.low_slope, "1.0", false, 0.0f},
@@ -141,8 +144,6 @@ TEST(EqParams, TextRoundTripsToTheSameText) {
     EqParams p;
     for (std::size_t i = 0; i < p.size(); ++i) {
         Param& param = p.at(i);
-        // Slope labels are display-only: typed entry takes the index (see TypedEntry).
-        if (param.kind() == ParamKind::Int) continue;
         for (float n : {0.0f, 0.1f, 0.33f, 0.5f, 0.77f, 1.0f}) {
             ASSERT_TRUE(param.set_normalised(n));
             const std::string text = param.value_text(true);

@@ -169,6 +169,17 @@ TEST_F(ProcessTool, VolumeMinusSixHalvesTheAmplitude) {
     }
 }
 
+TEST_F(ProcessTool, SlopeLabelsAreTypedEntryLikeTheirIndices) {
+    // Hosts hand back the texts they were shown; the tool reads them as the plug-in does.
+    const Audio in = tones(2, 48000, 3000);
+    const Audio by_index = process(in, {"--set", "low_cut=200", "--set", "low_slope=1", "--change",
+                                        "1000:high_slope=3", "--set", "high_cut=3000"});
+    const Audio by_label = process(in, {"--set", "low_cut=200", "--set", "low_slope=24 dB/oct", "--change",
+                                        "1000:high_slope=48 dB/oct", "--set", "high_cut=3000"});
+    EXPECT_EQ(by_label.samples, by_index.samples);
+    EXPECT_NE(by_index.samples, process(in, {"--set", "low_cut=200", "--set", "high_cut=3000"}).samples);
+}
+
 TEST_F(ProcessTool, ChangeTakesEffectAtItsFrameWhateverTheBlockSize) {
     const Audio in = tones(2, 48000, 6000);
     const std::vector<std::string> change = {"--set",  "analog=on", "--set",
