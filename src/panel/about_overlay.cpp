@@ -13,20 +13,20 @@ void append_overlay(std::string& out) {
         "<rect width='800' height='418' fill='#070b0c' opacity='.86'/>"
         "<rect x='180' y='48' width='440' height='266' rx='10' fill='#22292b' stroke='#566265' "
         "stroke-width='1.2'/>";
-    append_text(out, 400, 78, TextAnchor::middle, 9, "#ed6c46", "ABOUT");
-    append_text(out, 400, 121, TextAnchor::middle, 38, "#e5e7df", PRODUCT_TITLE);
-    append_text_start(out, 400, 145, TextAnchor::middle, 11, "#afb8b8");
+    append_text(out, 400, 78, TextAnchor::Middle, 9, "#ed6c46", "ABOUT");
+    append_text(out, 400, 121, TextAnchor::Middle, 38, "#e5e7df", PRODUCT_TITLE);
+    append_text_start(out, 400, 145, TextAnchor::Middle, 11, "#afb8b8");
     out += "Version ";
     out += PRODUCT_VERSION;
     append_text_end(out);
-    append_text(out, 400, 176, TextAnchor::middle, 17, "#ed6c46", "MARROWEN");
+    append_text(out, 400, 176, TextAnchor::Middle, 17, "#ed6c46", "MARROWEN");
     out +=
         "<path d='M 212 194 H 588' stroke='#465154'/>"
         "<path d='M 590 64 L 600 74 M 600 64 L 590 74' stroke='#afb8b8' stroke-width='1.5'/>";
-    append_text(out, 400, 216, TextAnchor::middle, 12, "#dce0d8",
+    append_text(out, 400, 216, TextAnchor::Middle, 12, "#dce0d8",
                 "Tilt equalizer / Analog colour / Saturation");
     draw_button(out, 330.0, 260.0, 140.0, "CLOSE", true);
-    append_text(out, 400, 304, TextAnchor::middle, 7, "#8d9799", "ESC / ENTER TO CLOSE");
+    append_text(out, 400, 304, TextAnchor::Middle, 7, "#8d9799", "ESC / ENTER TO CLOSE");
     out += DOCUMENT_END;
 }
 

@@ -102,7 +102,7 @@ void draw_slope_selector(std::string& out, const IntParam& slope, double cx, dou
         append_shortest(out, top);
         out += lit ? "' width='22' height='21' rx='3' fill='#ed6c46' stroke='#ed6c46'/>"
                    : "' width='22' height='21' rx='3' fill='#222729' stroke='#343b3e'/>";
-        append_text_start(out, x + 11.0, top + 14.0, TextAnchor::middle, 9, lit ? LIT_LABEL : "#afb8b8");
+        append_text_start(out, x + 11.0, top + 14.0, TextAnchor::Middle, 9, lit ? LIT_LABEL : "#afb8b8");
         append_integer(out, SLOPE_DB_PER_OCT[k]);
         append_text_end(out);
     }
@@ -119,7 +119,7 @@ void draw_button(std::string& out, double x, double top, double width, std::stri
     append_shortest(out, width);
     out += lit ? "' height='32' rx='4' fill='#ed6c46' stroke='#ed6c46' stroke-width='1.3'/>"
                : "' height='32' rx='4' fill='#222729' stroke='#343b3e' stroke-width='1.3'/>";
-    append_text(out, x + width * 0.5, top + 20.0, TextAnchor::middle, 11, lit ? LIT_LABEL : "#c3cbc7", label);
+    append_text(out, x + width * 0.5, top + 20.0, TextAnchor::Middle, 11, lit ? LIT_LABEL : "#c3cbc7", label);
 }
 
 void draw_switch(std::string& out, double x, double width, std::string_view label, bool lit) {
@@ -176,32 +176,32 @@ void draw_tilt_knob(std::string& out, const EqParams& params) {
     out +=
         "<circle cx='350' cy='238' r='84' fill='#101415' stroke='#3e474a' stroke-width='2'/>"
         "<circle cx='350' cy='238' r='80' fill='#ed6c46'/>";
-    append_radial_line(out, RadialStyle::dark_indicator, TILT_CX, TILT_CY,
+    append_radial_line(out, RadialStyle::DarkIndicator, TILT_CX, TILT_CY,
                        control_angle(params, ControlIndex::pivot), 70.0, 76.0);
     out +=
         "<circle cx='350' cy='238' r='67' fill='#101415'/><circle cx='350' cy='238' r='63' fill='#e5e7df'/>";
-    append_radial_line(out, RadialStyle::grey_indicator, TILT_CX, TILT_CY,
+    append_radial_line(out, RadialStyle::GreyIndicator, TILT_CX, TILT_CY,
                        control_angle(params, ControlIndex::q), 51.0, 59.0);
     out += "<circle cx='350' cy='238' r='45' fill='#101415'/>";
 
     const double s = control_angle(params, ControlIndex::tilt);
     draw_knurled_cap(out, s);
-    append_indicator(out, RadialStyle::accent_indicator, TILT_CX, TILT_CY, s, 40.0, 0.62, 0.89);
+    append_indicator(out, RadialStyle::AccentIndicator, TILT_CX, TILT_CY, s, 40.0, 0.62, 0.89);
 
-    append_text_start(out, 350, 263, TextAnchor::middle, 13, ACCENT);
+    append_text_start(out, 350, 263, TextAnchor::Middle, 13, ACCENT);
     append_control_value_text(out, params, ControlIndex::tilt);
     append_text_end(out);
-    append_text_start(out, 317, 354, TextAnchor::middle, 13, ACCENT);
+    append_text_start(out, 317, 354, TextAnchor::Middle, 13, ACCENT);
     append_control_value_text(out, params, ControlIndex::pivot);
     append_text_end(out);
-    append_text_start(out, 404, 354, TextAnchor::middle, 12, "#e5e7df");
+    append_text_start(out, 404, 354, TextAnchor::Middle, 12, "#e5e7df");
     out += "Q ";
     append_control_value_text(out, params, ControlIndex::q);
     append_text_end(out);
 
-    append_text(out, 272, 331, TextAnchor::middle, 8, "#c3cbc7", "DARKER");
-    append_text(out, 428, 331, TextAnchor::middle, 8, "#c3cbc7", "BRIGHTER");
-    append_text(out, 350, 375, TextAnchor::middle, 7, "#899598", "INNER: LEVEL / MIDDLE: Q / OUTER: FREQ");
+    append_text(out, 272, 331, TextAnchor::Middle, 8, "#c3cbc7", "DARKER");
+    append_text(out, 428, 331, TextAnchor::Middle, 8, "#c3cbc7", "BRIGHTER");
+    append_text(out, 350, 375, TextAnchor::Middle, 7, "#899598", "INNER: LEVEL / MIDDLE: Q / OUTER: FREQ");
 }
 
 void draw_small_knob(std::string& out, const EqParams& params, ControlIndex index, std::string_view caption,
@@ -211,7 +211,7 @@ void draw_small_knob(std::string& out, const EqParams& params, ControlIndex inde
     const double cy = knob.cy;
     const double r = knob.radius;
 
-    append_text(out, cx, cy - 40.0, TextAnchor::middle, 10, "#afb8b8", caption);
+    append_text(out, cx, cy - 40.0, TextAnchor::Middle, 10, "#afb8b8", caption);
     out += small_knob_scale(knob);
 
     out += "<circle cx='";
@@ -228,9 +228,9 @@ void draw_small_knob(std::string& out, const EqParams& params, ControlIndex inde
     append_shortest(out, r - 4.0);
     out += "' fill='#292f31'/>";
 
-    append_indicator(out, RadialStyle::accent_indicator, cx, cy, control_angle(params, index), r, 0.62, 0.89);
+    append_indicator(out, RadialStyle::AccentIndicator, cx, cy, control_angle(params, index), r, 0.62, 0.89);
 
-    append_text_start(out, cx, cy + 44.0, TextAnchor::middle, 11, ACCENT);
+    append_text_start(out, cx, cy + 44.0, TextAnchor::Middle, 11, ACCENT);
     append_control_value_text(out, params, index);
     append_text_end(out);
 
@@ -239,7 +239,7 @@ void draw_small_knob(std::string& out, const EqParams& params, ControlIndex inde
     } else if (index == ControlIndex::high_cut) {
         draw_slope_selector(out, params.high_slope, cx, cy + 57.0);
     } else {
-        append_text(out, cx, cy + 64.0, TextAnchor::middle, 8, "#899598", second_caption);
+        append_text(out, cx, cy + 64.0, TextAnchor::Middle, 8, "#899598", second_caption);
     }
 }
 

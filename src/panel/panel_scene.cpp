@@ -46,7 +46,7 @@ void draw_output_led(std::string& out, float peak_hold) {
     out += "<circle cx='764' cy='77' r='3' fill='";
     out += colour;
     out += "'/>";
-    append_text(out, 748, 80, TextAnchor::end, 8, CAPTION_GREY, clip ? "CLIP" : "OUTPUT");
+    append_text(out, 748, 80, TextAnchor::End, 8, CAPTION_GREY, clip ? "CLIP" : "OUTPUT");
 }
 
 void append_panel(std::string& out, const EqParams& params, float peak_hold, double sample_rate,
@@ -65,8 +65,8 @@ void append_panel(std::string& out, const EqParams& params, float peak_hold, dou
     append_integer(out, PANEL_HEIGHT);
     out += "' rx='12' fill='#141819'/><g font-family='URW Gothic, sans-serif'>";
 
-    append_text(out, 28, 59, TextAnchor::start, 40, "#e5e7df", PRODUCT_TITLE);
-    append_text(out, 30, 81, TextAnchor::start, 9, CAPTION_GREY, "MARROWEN / TILT EQUALIZER");
+    append_text(out, 28, 59, TextAnchor::Start, 40, "#e5e7df", PRODUCT_TITLE);
+    append_text(out, 30, 81, TextAnchor::Start, 9, CAPTION_GREY, "MARROWEN / TILT EQUALIZER");
 
     draw_spectrum_display(out, params, sample_rate, bands);
 
@@ -85,9 +85,9 @@ void append_panel(std::string& out, const EqParams& params, float peak_hold, dou
     for (const SmallKnob& knob : SMALL_KNOBS)
         draw_small_knob(out, params, knob.index, knob.caption, knob.second_caption);
 
-    append_text(out, 30, 409, TextAnchor::start, 8, CAPTION_GREY,
+    append_text(out, 30, 409, TextAnchor::Start, 8, CAPTION_GREY,
                 "DRAG / SCROLL \u00b7 SHIFT: FINE \u00b7 CTRL-CLICK: RESET");
-    append_text_start(out, 770, 409, TextAnchor::end, 8, CAPTION_GREY);
+    append_text_start(out, 770, 409, TextAnchor::End, 8, CAPTION_GREY);
     out += PRODUCT_TITLE;
     out += " / ";
     out += PRODUCT_VERSION;

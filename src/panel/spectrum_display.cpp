@@ -102,9 +102,9 @@ void draw_spectrum_display(std::string& out, const EqParams& params, double samp
     draw_response(out, params, sample_rate);
 
     const double label_y = Y0 + H + 12.0;
-    append_text(out, X0, label_y, TextAnchor::start, 7, "#899598", "20 Hz");
-    append_text(out, X0 + 0.566 * 240.0, label_y, TextAnchor::middle, 7, "#899598", "1 kHz");
-    append_text(out, X0 + W, label_y, TextAnchor::end, 7, "#899598", "20 kHz");
+    append_text(out, X0, label_y, TextAnchor::Start, 7, "#899598", "20 Hz");
+    append_text(out, X0 + 0.566 * 240.0, label_y, TextAnchor::Middle, 7, "#899598", "1 kHz");
+    append_text(out, X0 + W, label_y, TextAnchor::End, 7, "#899598", "20 kHz");
 }
 
 }  // namespace orvella

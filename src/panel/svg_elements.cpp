@@ -11,11 +11,11 @@ namespace {
 
 std::string_view anchor_name(TextAnchor anchor) {
     switch (anchor) {
-        case TextAnchor::start:
+        case TextAnchor::Start:
             return "start";
-        case TextAnchor::middle:
+        case TextAnchor::Middle:
             return "middle";
-        case TextAnchor::end:
+        case TextAnchor::End:
             break;
     }
     return "end";
@@ -23,13 +23,13 @@ std::string_view anchor_name(TextAnchor anchor) {
 
 std::string_view radial_attributes(RadialStyle style) {
     switch (style) {
-        case RadialStyle::tick:
+        case RadialStyle::Tick:
             return "' stroke='#525b5e' stroke-width='1.2'/>";
-        case RadialStyle::accent_indicator:
+        case RadialStyle::AccentIndicator:
             return "' stroke='#ed6c46' stroke-width='3' stroke-linecap='round'/>";
-        case RadialStyle::dark_indicator:
+        case RadialStyle::DarkIndicator:
             return "' stroke='#101415' stroke-width='3.5' stroke-linecap='round'/>";
-        case RadialStyle::grey_indicator:
+        case RadialStyle::GreyIndicator:
             break;
     }
     return "' stroke='#292f31' stroke-width='3' stroke-linecap='round'/>";
@@ -93,7 +93,7 @@ void append_indicator(std::string& out, RadialStyle style, double cx, double cy,
 void append_tick_scale(std::string& out, double cx, double cy, double r1, double r2) {
     for (int n = 0; n <= 20; ++n) {
         const double a = (static_cast<double>(n) * 270.0 / 20.0 - 225.0) * DEGREE;
-        append_radial_line(out, RadialStyle::tick, cx, cy, a, r1, r2);
+        append_radial_line(out, RadialStyle::Tick, cx, cy, a, r1, r2);
     }
 }
 

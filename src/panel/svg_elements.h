@@ -7,7 +7,7 @@
 
 namespace orvella {
 
-enum class TextAnchor { start, middle, end };
+enum class TextAnchor { Start, Middle, End };
 
 // "<text x='..' y='..' text-anchor='..' font-size='..' fill='..'>content</text>"
 void append_text(std::string& out, double x, double y, TextAnchor anchor, int size, std::string_view fill,
@@ -20,7 +20,7 @@ void append_text_start(std::string& out, double x, double y, TextAnchor anchor, 
 void append_text_end(std::string& out);
 
 // Line styles of the knobs' radial marks.
-enum class RadialStyle { tick, accent_indicator, dark_indicator, grey_indicator };
+enum class RadialStyle { Tick, AccentIndicator, DarkIndicator, GreyIndicator };
 
 // "<path d='M x1 y1 L x2 y2' .../>" from (x1, y1) to (x2, y2).
 void append_radial(std::string& out, RadialStyle style, double x1, double y1, double x2, double y2);
