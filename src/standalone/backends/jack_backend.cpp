@@ -1,6 +1,7 @@
 #include "standalone/backends/jack_backend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -14,18 +15,20 @@ void quiet(const char*) {}
 
 // Keeps libjack's own chatter (connection attempts, socket errors) off the console: the backend reports
 // failures in its own words.
-void silence_libjack() {
-    jack_set_error_function(&quiet);
-    jack_set_info_function(&quiet);
+const jack::Library& silent_library() {
+    const jack::Library& api = jack::library();
+    api.set_error_function(&quiet);
+    api.set_info_function(&quiet);
+    return api;
 }
 
-std::string open_failure(jack_status_t status) {
-    if ((status & JackServerFailed) != 0) return "could not connect to the JACK server";
-    if ((status & JackServerError) != 0) return "communication error with the JACK server";
-    if ((status & JackVersionError) != 0) return "the JACK server speaks another protocol version";
-    if ((status & JackShmFailure) != 0) return "could not access JACK's shared memory";
-    if ((status & JackNameNotUnique) != 0) return "the client name is already taken";
-    return "could not open a JACK client (status " + std::to_string(static_cast<int>(status)) + ")";
+std::string open_failure(int status) {
+    if ((status & jack::STATUS_SERVER_FAILED) != 0) return "could not connect to the JACK server";
+    if ((status & jack::STATUS_SERVER_ERROR) != 0) return "communication error with the JACK server";
+    if ((status & jack::STATUS_VERSION_ERROR) != 0) return "the JACK server speaks another protocol version";
+    if ((status & jack::STATUS_SHM_FAILURE) != 0) return "could not access JACK's shared memory";
+    if ((status & jack::STATUS_NAME_NOT_UNIQUE) != 0) return "the client name is already taken";
+    return "could not open a JACK client (status " + std::to_string(status) + ")";
 }
 
 std::vector<std::string> split_commas(const std::string& list) {
@@ -41,8 +44,9 @@ std::vector<std::string> split_commas(const std::string& list) {
 }
 
 struct PortList {
+    const jack::Library& jack;
     const char** names;
-    ~PortList() { jack_free(static_cast<void*>(names)); }
+    ~PortList() { jack.free(static_cast<void*>(names)); }
     std::size_t size() const {
         std::size_t n = 0;
         while (names != nullptr && names[n] != nullptr) ++n;
@@ -54,43 +58,42 @@ struct PortList {
 
 JackBackend::JackBackend(std::string_view client_name, const AudioLayout& layout, JackConnections connections,
                          StopSignal& stop)
-    : connections_(std::move(connections)), stop_(stop) {
-    silence_libjack();
-    jack_status_t status{};
-    client_ = jack_client_open(std::string(client_name).c_str(), JackNoStartServer, &status);
+    : jack_(silent_library()), connections_(std::move(connections)), stop_(stop) {
+    int status = 0;
+    client_ = jack_.client_open(std::string(client_name).c_str(), jack::NO_START_SERVER, &status);
     if (client_ == nullptr) throw std::runtime_error(open_failure(status));
 
     const auto fail = [this](const std::string& why) {
-        jack_client_close(client_);
+        jack_.client_close(client_);
         client_ = nullptr;
         throw std::runtime_error(why);
     };
-    const auto register_ports = [&](std::vector<jack_port_t*>& ports, std::uint32_t count, const char* prefix,
+    const auto register_ports = [&](std::vector<jack::Port*>& ports, std::uint32_t count, const char* prefix,
                                     unsigned long flags) {
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::string port_name = std::string(prefix) + "_" + std::to_string(i + 1);
-            jack_port_t* port =
-                jack_port_register(client_, port_name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+            jack::Port* port =
+                jack_.port_register(client_, port_name.c_str(), jack::DEFAULT_AUDIO_TYPE, flags, 0);
             if (port == nullptr) fail("could not register the port " + port_name);
             ports.push_back(port);
         }
     };
-    register_ports(inputs_, layout.inputs, "input", JackPortIsInput);
-    register_ports(outputs_, layout.outputs, "output", JackPortIsOutput);
+    register_ports(inputs_, layout.inputs, "input", jack::PORT_IS_INPUT);
+    register_ports(outputs_, layout.outputs, "output", jack::PORT_IS_OUTPUT);
 
-    sample_rate_.store(jack_get_sample_rate(client_));
-    buffer_size_.store(jack_get_buffer_size(client_));
-    if (jack_set_process_callback(client_, &on_process, this) != 0 ||
-        jack_set_buffer_size_callback(client_, &on_buffer_size, this) != 0 ||
-        jack_set_sample_rate_callback(client_, &on_sample_rate, this) != 0) {
+    sample_rate_.store(jack_.get_sample_rate(client_));
+    buffer_size_.store(jack_.get_buffer_size(client_));
+    if (jack_.set_process_callback(client_, &on_process, this) != 0 ||
+        jack_.set_buffer_size_callback(client_, &on_buffer_size, this) != 0 ||
+        jack_.set_sample_rate_callback(client_, &on_sample_rate, this) != 0) {
         fail("could not install the JACK callbacks");
     }
-    jack_on_info_shutdown(client_, &on_shutdown, this);
+    jack_.on_info_shutdown(client_, &on_shutdown, this);
 }
 
 JackBackend::~JackBackend() {
     stop();
-    if (client_ != nullptr) jack_client_close(client_);
+    if (client_ != nullptr) jack_.client_close(client_);
 }
 
 double JackBackend::sample_rate() const {
@@ -103,7 +106,7 @@ std::uint32_t JackBackend::period_size() const {
 void JackBackend::start(AudioCallback& callback) {
     if (active_) return;
     callback_ = &callback;
-    if (jack_activate(client_) != 0) throw std::runtime_error("could not activate the JACK client");
+    if (jack_.activate(client_) != 0) throw std::runtime_error("could not activate the JACK client");
     active_ = true;
     connect_ports();
 }
@@ -112,7 +115,7 @@ void JackBackend::stop() {
     if (!active_) return;
     active_ = false;
     // After the server has gone the client is dead; deactivating it would only wait on a closed socket.
-    if (!server_gone_.load(std::memory_order_acquire)) jack_deactivate(client_);
+    if (!server_gone_.load(std::memory_order_acquire)) jack_.deactivate(client_);
 }
 
 std::optional<std::string> JackBackend::failure() const {
@@ -124,26 +127,26 @@ std::optional<std::string> JackBackend::failure() const {
 
 std::vector<std::string> JackBackend::input_port_names() const {
     std::vector<std::string> names;
-    for (jack_port_t* port : inputs_) names.emplace_back(jack_port_name(port));
+    for (const jack::Port* port : inputs_) names.emplace_back(jack_.port_name(port));
     return names;
 }
 
 std::vector<std::string> JackBackend::output_port_names() const {
     std::vector<std::string> names;
-    for (jack_port_t* port : outputs_) names.emplace_back(jack_port_name(port));
+    for (const jack::Port* port : outputs_) names.emplace_back(jack_.port_name(port));
     return names;
 }
 
 void JackBackend::connect(const std::string& source, const std::string& destination) {
-    const int result = jack_connect(client_, source.c_str(), destination.c_str());
+    const int result = jack_.connect(client_, source.c_str(), destination.c_str());
     if (result != 0 && result != EEXIST) log_warn("Could not connect " + source + " to " + destination);
 }
 
 void JackBackend::connect_ports() {
     // Outputs go to the physical playback ports so that the result is heard; a mono output feeds the first
     // two.
-    const PortList playback{
-        jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput)};
+    const PortList playback{jack_, jack_.get_ports(client_, nullptr, jack::DEFAULT_AUDIO_TYPE,
+                                                   jack::PORT_IS_PHYSICAL | jack::PORT_IS_INPUT)};
     const std::vector<std::string> outputs = output_port_names();
     if (outputs.size() == 1) {
         for (std::size_t i = 0; i < std::min<std::size_t>(2, playback.size()); ++i)
@@ -170,7 +173,7 @@ void JackBackend::connect_ports() {
         log_warn("The plugin has no MIDI output; --connect-jack-midi-output is ignored");
 }
 
-int JackBackend::on_process(jack_nframes_t frames, void* self) {
+int JackBackend::on_process(jack::NFrames frames, void* self) {
     auto& backend = *static_cast<JackBackend*>(self);
     if (backend.format_changed_.exchange(false, std::memory_order_acq_rel)) {
         backend.callback_->stream_changed(
@@ -181,8 +184,8 @@ int JackBackend::on_process(jack_nframes_t frames, void* self) {
     std::array<float*, 2> channels{};
     const std::size_t count = std::min(channels.size(), backend.outputs_.size());
     for (std::size_t c = 0; c < count; ++c) {
-        auto* out = static_cast<float*>(jack_port_get_buffer(backend.outputs_[c], frames));
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(backend.inputs_[c], frames));
+        auto* out = static_cast<float*>(backend.jack_.port_get_buffer(backend.outputs_[c], frames));
+        const auto* in = static_cast<const float*>(backend.jack_.port_get_buffer(backend.inputs_[c], frames));
         if (in != out) std::memcpy(out, in, sizeof(float) * frames);
         channels[c] = out;
     }
@@ -190,21 +193,21 @@ int JackBackend::on_process(jack_nframes_t frames, void* self) {
     return 0;
 }
 
-int JackBackend::on_buffer_size(jack_nframes_t frames, void* self) {
+int JackBackend::on_buffer_size(jack::NFrames frames, void* self) {
     auto& backend = *static_cast<JackBackend*>(self);
     if (backend.buffer_size_.exchange(frames) != frames)
         backend.format_changed_.store(true, std::memory_order_release);
     return 0;
 }
 
-int JackBackend::on_sample_rate(jack_nframes_t rate, void* self) {
+int JackBackend::on_sample_rate(jack::NFrames rate, void* self) {
     auto& backend = *static_cast<JackBackend*>(self);
     if (backend.sample_rate_.exchange(rate) != rate)
         backend.format_changed_.store(true, std::memory_order_release);
     return 0;
 }
 
-void JackBackend::on_shutdown(jack_status_t, const char* reason, void* self) {
+void JackBackend::on_shutdown(int, const char* reason, void* self) {
     // Runs like a signal handler: no allocation, no locks; the main thread reports it.
     auto& backend = *static_cast<JackBackend*>(self);
     if (reason != nullptr) {
@@ -217,6 +220,13 @@ void JackBackend::on_shutdown(jack_status_t, const char* reason, void* self) {
     }
     backend.server_gone_.store(true, std::memory_order_release);
     backend.stop_.request();
+}
+
+std::unique_ptr<AudioBackend> open_jack_backend(const CommandLine& options, const AudioLayout& layout,
+                                                StopSignal& stop) {
+    JackConnections connections{options.connect_jack_inputs, options.connect_jack_midi_input,
+                                options.connect_jack_midi_output};
+    return std::make_unique<JackBackend>(PROGRAM_NAME, layout, std::move(connections), stop);
 }
 
 }  // namespace orvella

@@ -1,14 +1,18 @@
 #pragma once
-// Audio through a running JACK server. The backend never starts a server itself.
-
-#include <jack/jack.h>
+// Audio through a running JACK server, with the JACK library loaded at run time. The backend never starts
+// a server itself.
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "standalone/audio_layout.h"
 #include "standalone/backends/audio_backend.h"
+#include "standalone/backends/jack_library.h"
+#include "standalone/command_line.h"
 #include "standalone/stop_signal.h"
 
 namespace orvella {
@@ -23,7 +27,8 @@ struct JackConnections {
 class JackBackend final : public AudioBackend {
   public:
     // Opens a client named `client_name` and registers the layout's ports. Throws std::runtime_error with the
-    // reason when no server is reachable. `stop` is raised when the server goes away.
+    // reason when the JACK library is missing or no server is reachable. `stop` is raised when the server
+    // goes away.
     JackBackend(std::string_view client_name, const AudioLayout& layout, JackConnections connections,
                 StopSignal& stop);
     ~JackBackend() override;
@@ -42,17 +47,18 @@ class JackBackend final : public AudioBackend {
     std::vector<std::string> output_port_names() const;
 
   private:
-    static int on_process(jack_nframes_t frames, void* self);
-    static int on_buffer_size(jack_nframes_t frames, void* self);
-    static int on_sample_rate(jack_nframes_t rate, void* self);
-    static void on_shutdown(jack_status_t code, const char* reason, void* self);
+    static int on_process(jack::NFrames frames, void* self);
+    static int on_buffer_size(jack::NFrames frames, void* self);
+    static int on_sample_rate(jack::NFrames rate, void* self);
+    static void on_shutdown(int code, const char* reason, void* self);
 
     void connect_ports();
     void connect(const std::string& source, const std::string& destination);
 
-    jack_client_t* client_ = nullptr;
-    std::vector<jack_port_t*> inputs_;
-    std::vector<jack_port_t*> outputs_;
+    const jack::Library& jack_;
+    jack::Client* client_ = nullptr;
+    std::vector<jack::Port*> inputs_;
+    std::vector<jack::Port*> outputs_;
     JackConnections connections_;
     StopSignal& stop_;
     AudioCallback* callback_ = nullptr;
@@ -66,5 +72,9 @@ class JackBackend final : public AudioBackend {
     std::atomic<bool> server_gone_{false};
     std::array<char, 256> shutdown_reason_{};
 };
+
+// The backend as the command line asks for it: the program's client name, its connection options.
+std::unique_ptr<AudioBackend> open_jack_backend(const CommandLine& options, const AudioLayout& layout,
+                                                StopSignal& stop);
 
 }  // namespace orvella
