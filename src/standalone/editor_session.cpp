@@ -1,6 +1,7 @@
 #include "standalone/editor_session.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "editor/panel_editor.h"
 #include "window/platform_window.h"
@@ -58,8 +59,10 @@ std::unique_ptr<EditorSession> EditorSession::open(EqPlugin& plugin, GestureQueu
     EditorHandle handle = editor->open_window(WindowParent::top_level(), gui);
     if (!handle.has_window()) {
         why = handle.error().empty() ? "no window could be opened" : handle.error();
+        // An X11 window needs a display to open on; say so when the environment names none.
         const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') why += " (DISPLAY is not set)";
+        if (std::string_view(WINDOW_SYSTEM.api) == "x11" && (display == nullptr || *display == '\0'))
+            why += " (DISPLAY is not set)";
         return nullptr;
     }
     return std::make_unique<WindowSession>(std::move(editor), std::move(gui), std::move(handle), stop);

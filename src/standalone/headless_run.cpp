@@ -1,11 +1,13 @@
 #include "standalone/headless_run.h"
 
+#include <string>
+
 #include "framework/logger.h"
 
 namespace orvella {
 
 void run_headless(const StopSignal& stop) {
-    log_info("Running without a window; the audio keeps running until Ctrl-C or SIGTERM");
+    log_info("Running without a window; the audio keeps running until " + std::string(STOP_KEYS));
     stop.wait();
 }
 

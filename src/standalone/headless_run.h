@@ -1,5 +1,5 @@
 #pragma once
-// Running without a window: the audio goes on until a stop is requested (Ctrl-C, SIGTERM, a lost backend).
+// Running without a window: the audio goes on until a stop is requested (STOP_KEYS, a lost backend).
 
 #include "standalone/stop_signal.h"
 

@@ -1,8 +1,16 @@
+#include <string>
+#include <vector>
+
 #include "clap/plugin_entry.h"
+#include "standalone/program_console.h"
 #include "standalone/standalone_host.h"
 
 int main(int argc, char** argv) {
     // The program carries the same CLAP entry record as the plug-in module; only the module exports it.
     [[maybe_unused]] const clap_plugin_entry_t& entry = orvella::plugin_entry();
-    return orvella::run_standalone(argc, argv);
+    orvella::use_utf8_console();
+    const std::vector<std::string> arguments = orvella::utf8_arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    return orvella::run_standalone(static_cast<int>(pointers.size()), pointers.data());
 }

@@ -1,5 +1,3 @@
-#include "standalone/stop_signal.h"
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -8,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
+
+#include "standalone/stop_signal.h"
 
 namespace orvella {
 namespace {
@@ -19,16 +19,22 @@ void on_signal(int) {
     if (stop != nullptr) stop->request();
 }
 
+int descriptor(std::intptr_t native) {
+    return static_cast<int>(native);
+}
+
 }  // namespace
 
-StopSignal::StopSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (fd_ < 0) throw std::runtime_error("could not create an eventfd");
+const std::string_view STOP_KEYS = "Ctrl-C or SIGTERM";
+
+StopSignal::StopSignal() : native_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (native_ < 0) throw std::runtime_error("could not create an eventfd");
 }
 
 StopSignal::~StopSignal() {
     StopSignal* self = this;
     signal_target.compare_exchange_strong(self, nullptr);
-    close(fd_);
+    close(descriptor(native_));
 }
 
 void StopSignal::request() noexcept {
@@ -36,7 +42,7 @@ void StopSignal::request() noexcept {
     const std::uint64_t one = 1;
     const int saved_errno = errno;
     // The counter only ever grows, so the descriptor stays readable for every poller.
-    [[maybe_unused]] const ssize_t written = write(fd_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = write(descriptor(native_), &one, sizeof one);
     if (const Forward forward = forward_.load(std::memory_order_acquire); forward != nullptr) {
         forward(forward_context_.load(std::memory_order_relaxed));
     }
@@ -49,7 +55,7 @@ void StopSignal::forward_to(Forward forward, void* context) noexcept {
 }
 
 void StopSignal::wait() const {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{descriptor(native_), POLLIN, 0};
     while (!requested()) {
         if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
     }

@@ -1,31 +1,16 @@
 #include "standalone/backends/dummy_backend.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 namespace orvella {
 namespace {
 
-constexpr std::int64_t NS_PER_SECOND = 1'000'000'000;
-
-std::int64_t to_ns(const timespec& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * NS_PER_SECOND + t.tv_nsec;
-}
-
-timespec from_ns(std::int64_t ns) {
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(ns / NS_PER_SECOND);
-    t.tv_nsec = static_cast<long>(ns % NS_PER_SECOND);
-    return t;
-}
+using Clock = std::chrono::steady_clock;
 
 std::int64_t monotonic_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return to_ns(now);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -57,8 +42,8 @@ void DummyBackend::sleep_until(std::int64_t deadline) const {
     while (running_.load(std::memory_order_acquire)) {
         const std::int64_t now = monotonic_now();
         if (now >= deadline) return;
-        const timespec wake = from_ns(std::min(deadline, now + SLICE_NS));
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+        std::this_thread::sleep_until(
+            Clock::time_point(std::chrono::nanoseconds(std::min(deadline, now + SLICE_NS))));
     }
 }
 
