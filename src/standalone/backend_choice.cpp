@@ -42,6 +42,9 @@ std::unique_ptr<AudioBackend> open_backend(const CommandLine& options, const Aud
             return opened;
         } catch (const std::exception& e) {
             last_failure = e.what();
+            // Why a backend was passed over; the last one's reason goes with the fallback below.
+            if (&backend != &backends.back())
+                log_info(backend_message("The ", backend.name, " backend is not available: ") + last_failure);
         }
     }
     std::string names;

@@ -1,5 +1,7 @@
 #include "standalone/help_text.h"
 
+#include <algorithm>
+
 #include "standalone/command_line.h"
 
 namespace orvella {
@@ -45,9 +47,12 @@ void append_option(std::string& text, const OptionText& option, bool long_help) 
     }
     if (is_backend) {
         text.append("\n").append(INDENT).append("Possible values:\n");
+        // The texts start one column after the longest value's colon.
+        std::size_t width = 0;
+        for (const BackendText& value : BACKEND_TEXTS) width = std::max(width, value.value.size() + 2);
         for (const BackendText& value : BACKEND_TEXTS) {
             std::string label = std::string(value.value) + ":";
-            label.resize(7, ' ');
+            label.resize(width, ' ');
             text.append(INDENT).append("- ").append(label).append(value.help).append("\n");
         }
     }
