@@ -1,0 +1,582 @@
+#include "standalone/backends/wasapi_backend.h"
+
+// windows.h first: the COM and audio headers build on it.
+#include <windows.h>
+//
+#include <audioclient.h>
+#include <avrt.h>
+#include <functiondiscoverykeys_devpkey.h>
+#include <ksmedia.h>
+#include <mmdeviceapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "framework/flush_to_zero.h"
+#include "framework/logger.h"
+#include "standalone/utf16.h"
+
+namespace orvella {
+namespace {
+
+// Owns one reference to a COM object.
+template <typename T>
+class ComPtr {
+  public:
+    ComPtr() = default;
+    ~ComPtr() { reset(); }
+    ComPtr(ComPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            object_ = std::exchange(other.object_, nullptr);
+        }
+        return *this;
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    // For the calls that hand out a new reference.
+    T** put() {
+        reset();
+        return &object_;
+    }
+    void** put_void() { return reinterpret_cast<void**>(put()); }
+    void reset() {
+        if (object_ != nullptr) object_->Release();
+        object_ = nullptr;
+    }
+
+  private:
+    T* object_ = nullptr;
+};
+
+// Memory the callee allocated with CoTaskMemAlloc.
+template <typename T>
+struct CoTaskMemory {
+    T* pointer = nullptr;
+    ~CoTaskMemory() { CoTaskMemFree(pointer); }
+};
+
+// HRESULT_FROM_WIN32(ERROR_NOT_FOUND): what GetDefaultAudioEndpoint answers when there is no device.
+constexpr HRESULT E_NOT_FOUND_RESULT = static_cast<HRESULT>(0x80070490);
+
+const char* direction_word(WasapiDirection direction) {
+    return direction == WasapiDirection::Input ? "input" : "output";
+}
+
+EDataFlow data_flow(WasapiDirection direction) {
+    return direction == WasapiDirection::Input ? eCapture : eRender;
+}
+
+std::string hex(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+// The reason a person reads for a failed call: our words for the results a user can act on, the
+// system's for the rest.
+std::string describe(HRESULT result) {
+    switch (result) {
+        case AUDCLNT_E_DEVICE_INVALIDATED:
+            return "the device was removed or disabled (AUDCLNT_E_DEVICE_INVALIDATED)";
+        case AUDCLNT_E_DEVICE_IN_USE:
+            return "the device is in exclusive use by another program (AUDCLNT_E_DEVICE_IN_USE)";
+        case AUDCLNT_E_SERVICE_NOT_RUNNING:
+            return "the Windows Audio service is not running (AUDCLNT_E_SERVICE_NOT_RUNNING)";
+        case AUDCLNT_E_UNSUPPORTED_FORMAT:
+            return "the device does not take 32-bit float samples (AUDCLNT_E_UNSUPPORTED_FORMAT)";
+        case AUDCLNT_E_ENDPOINT_CREATE_FAILED:
+            return "the device could not be opened (AUDCLNT_E_ENDPOINT_CREATE_FAILED)";
+        case E_ACCESSDENIED:
+            return "access to the device was denied (check the privacy settings for the microphone)";
+        default:
+            break;
+    }
+    const std::string words = system_message(static_cast<unsigned long>(result));
+    return words.empty() ? "error " + hex(result) : words + " (" + hex(result) + ")";
+}
+
+void check(HRESULT result, const std::string& what) {
+    if (FAILED(result)) throw std::runtime_error(what + ": " + describe(result));
+}
+
+// Joins the calling thread to COM's multithreaded apartment for the object's life. A thread that is
+// already in an apartment of another kind keeps it: WASAPI works from both.
+class ComApartment {
+  public:
+    ComApartment() {
+        const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        joined_ = SUCCEEDED(result);
+        if (FAILED(result) && result != RPC_E_CHANGED_MODE) check(result, "COM is not available");
+    }
+    ~ComApartment() {
+        if (joined_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    bool joined_ = false;
+};
+
+std::string endpoint_id(IMMDevice* device) {
+    CoTaskMemory<wchar_t> id;
+    if (FAILED(device->GetId(&id.pointer))) return {};
+    return to_utf8(id.pointer);
+}
+
+std::string friendly_name(IMMDevice* device) {
+    ComPtr<IPropertyStore> properties;
+    if (FAILED(device->OpenPropertyStore(STGM_READ, properties.put()))) return endpoint_id(device);
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    std::string name;
+    if (SUCCEEDED(properties->GetValue(PKEY_Device_FriendlyName, &value)) && value.vt == VT_LPWSTR) {
+        name = to_utf8(value.pwszVal);
+    }
+    PropVariantClear(&value);
+    return name.empty() ? endpoint_id(device) : name;
+}
+
+ComPtr<IMMDeviceEnumerator> device_enumerator() {
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    check(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                           enumerator.put_void()),
+          "the audio device list is not available");
+    return enumerator;
+}
+
+struct Endpoint {
+    ComPtr<IMMDevice> device;
+    std::string name;
+};
+
+std::vector<Endpoint> active_endpoints(IMMDeviceEnumerator* enumerator, WasapiDirection direction) {
+    std::vector<Endpoint> endpoints;
+    ComPtr<IMMDeviceCollection> collection;
+    UINT count = 0;
+    if (FAILED(enumerator->EnumAudioEndpoints(data_flow(direction), DEVICE_STATE_ACTIVE, collection.put())) ||
+        FAILED(collection->GetCount(&count))) {
+        return endpoints;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        Endpoint endpoint;
+        if (FAILED(collection->Item(i, endpoint.device.put()))) continue;
+        endpoint.name = friendly_name(endpoint.device.get());
+        endpoints.push_back(std::move(endpoint));
+    }
+    return endpoints;
+}
+
+void list_devices(const std::vector<Endpoint>& endpoints, WasapiDirection direction) {
+    log_info(std::string("The available ") + direction_word(direction) + " devices are:");
+    if (endpoints.empty()) log_info("  (none)");
+    for (const Endpoint& endpoint : endpoints) log_info("  " + endpoint.name);
+}
+
+// The endpoint the user named (by friendly name or endpoint ID), or the default one when `wanted` is
+// empty. An empty or unknown name lists the devices first.
+Endpoint choose_endpoint(IMMDeviceEnumerator* enumerator, WasapiDirection direction,
+                         const std::optional<std::string>& wanted) {
+    const std::string word = direction_word(direction);
+    if (!wanted) {
+        Endpoint endpoint;
+        const HRESULT result =
+            enumerator->GetDefaultAudioEndpoint(data_flow(direction), eConsole, endpoint.device.put());
+        if (result == E_NOT_FOUND_RESULT) throw std::runtime_error("there is no audio " + word + " device");
+        check(result, "the default " + word + " device is not available");
+        endpoint.name = friendly_name(endpoint.device.get());
+        return endpoint;
+    }
+    std::vector<Endpoint> endpoints = active_endpoints(enumerator, direction);
+    if (wanted->empty()) {
+        list_devices(endpoints, direction);
+        throw std::runtime_error("the " + word + " device name is empty");
+    }
+    for (Endpoint& endpoint : endpoints) {
+        if (endpoint.name == *wanted || endpoint_id(endpoint.device.get()) == *wanted) {
+            return std::move(endpoint);
+        }
+    }
+    list_devices(endpoints, direction);
+    throw std::runtime_error("there is no " + word + " device named '" + *wanted + "'");
+}
+
+// 32-bit float samples, interleaved, at `rate` with the channels (and their speaker positions) of `mix`.
+WAVEFORMATEXTENSIBLE float_format(const WAVEFORMATEX& mix, DWORD rate) {
+    WAVEFORMATEXTENSIBLE format{};
+    format.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    format.Format.nChannels = mix.nChannels;
+    format.Format.nSamplesPerSec = rate;
+    format.Format.wBitsPerSample = 32;
+    format.Format.nBlockAlign = static_cast<WORD>(4 * mix.nChannels);
+    format.Format.nAvgBytesPerSec = rate * format.Format.nBlockAlign;
+    format.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+    format.Samples.wValidBitsPerSample = 32;
+    format.SubFormat = KSDATAFORMAT_SUBTYPE_IEEE_FLOAT;
+    if (mix.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+        format.dwChannelMask = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(mix).dwChannelMask;
+    } else {
+        format.dwChannelMask =
+            mix.nChannels == 1 ? SPEAKER_FRONT_CENTER : SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT;
+    }
+    return format;
+}
+
+bool accepts(IAudioClient* client, const WAVEFORMATEXTENSIBLE& format) {
+    CoTaskMemory<WAVEFORMATEX> closest;
+    return client->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, &format.Format, &closest.pointer) == S_OK;
+}
+
+constexpr REFERENCE_TIME UNITS_PER_SECOND = 10'000'000;  // REFERENCE_TIME counts 100 ns
+
+std::uint32_t frames_in(REFERENCE_TIME duration, DWORD rate) {
+    return static_cast<std::uint32_t>((duration * static_cast<REFERENCE_TIME>(rate) + UNITS_PER_SECOND / 2) /
+                                      UNITS_PER_SECOND);
+}
+
+}  // namespace
+
+// Everything the audio thread works with, set up on the main thread.
+struct WasapiBackend::Streams {
+    ComApartment apartment;
+    Endpoint output;
+    ComPtr<IAudioClient> output_client;
+    ComPtr<IAudioRenderClient> render;
+    std::optional<Endpoint> input;
+    ComPtr<IAudioClient> input_client;
+    ComPtr<IAudioCaptureClient> capture;
+    HANDLE output_event = nullptr;
+    HANDLE stop_event = nullptr;
+
+    DWORD rate = 0;
+    std::uint32_t output_channels = 0;
+    std::uint32_t input_channels = 0;
+    std::uint32_t layout_inputs = 0;
+    std::uint32_t period = 0;
+    std::uint32_t buffer_frames = 0;
+
+    // The layout's channels, planar, a period long: what the callback processes in place.
+    std::vector<std::vector<float>> channels;
+    std::vector<float*> channel_pointers;
+    // Input that has arrived and not yet been processed: the layout's input channels, interleaved, in a
+    // ring that the audio thread alone reads and writes.
+    std::vector<float> pending;
+    std::size_t pending_start = 0;
+    std::size_t pending_frames = 0;
+
+    ~Streams() {
+        if (output_event != nullptr) CloseHandle(output_event);
+        if (stop_event != nullptr) CloseHandle(stop_event);
+    }
+};
+
+WasapiBackend::WasapiBackend(const AudioLayout& layout, const WasapiSettings& settings, StopSignal& stop)
+    : streams_(std::make_unique<Streams>()), stop_(stop) {
+    Streams& s = *streams_;
+    const ComPtr<IMMDeviceEnumerator> enumerator = device_enumerator();
+    s.output = choose_endpoint(enumerator.get(), WasapiDirection::Output, settings.output_device);
+    if (settings.input_device) {
+        s.input = choose_endpoint(enumerator.get(), WasapiDirection::Input, settings.input_device);
+    }
+    const std::string on_output = " on the output device '" + s.output.name + "'";
+
+    check(s.output.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, s.output_client.put_void()),
+          "could not open the output device '" + s.output.name + "'");
+    CoTaskMemory<WAVEFORMATEX> mix;
+    check(s.output_client->GetMixFormat(&mix.pointer), "no mix format" + on_output);
+
+    // The device's rate unless it takes the one asked for.
+    const auto wanted_rate = static_cast<DWORD>(std::lround(settings.sample_rate));
+    WAVEFORMATEXTENSIBLE format = float_format(*mix.pointer, mix.pointer->nSamplesPerSec);
+    if (wanted_rate != mix.pointer->nSamplesPerSec) {
+        const WAVEFORMATEXTENSIBLE asked = float_format(*mix.pointer, wanted_rate);
+        if (accepts(s.output_client.get(), asked)) {
+            format = asked;
+        } else {
+            log_info("The output device '" + s.output.name + "' runs at " +
+                     std::to_string(mix.pointer->nSamplesPerSec) + " Hz in shared mode; --sample-rate " +
+                     std::to_string(wanted_rate) + " is not used");
+        }
+    }
+    s.rate = format.Format.nSamplesPerSec;
+    s.output_channels = format.Format.nChannels;
+    // Shared mode mixes in float, so this is the mix format itself; a device that mixes otherwise gets
+    // the engine's converter.
+    DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_NOPERSIST;
+    const bool converted = !accepts(s.output_client.get(), format);
+    if (converted) flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+
+    // The period asked for where the engine offers it (Windows 10's low-latency shared mode), else the
+    // device's own.
+    bool initialised = false;
+    ComPtr<IAudioClient3> client3;
+    if (!converted && SUCCEEDED(s.output.device->Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr,
+                                                          client3.put_void()))) {
+        UINT32 default_period = 0;
+        UINT32 fundamental = 0;
+        UINT32 shortest = 0;
+        UINT32 longest = 0;
+        if (SUCCEEDED(client3->GetSharedModeEnginePeriod(&format.Format, &default_period, &fundamental,
+                                                         &shortest, &longest)) &&
+            fundamental > 0 && settings.period_size >= shortest && settings.period_size <= longest &&
+            (settings.period_size - shortest) % fundamental == 0) {
+            check(client3->InitializeSharedAudioStream(flags, settings.period_size, &format.Format, nullptr),
+                  "could not start a stream" + on_output);
+            // Each activation made a client of its own: from here on the stream is the one just started.
+            check(client3->QueryInterface(__uuidof(IAudioClient), s.output_client.put_void()),
+                  "no audio client" + on_output);
+            s.period = settings.period_size;
+            initialised = true;
+        }
+    }
+    if (!initialised) {
+        REFERENCE_TIME default_period = 0;
+        REFERENCE_TIME shortest = 0;
+        check(s.output_client->GetDevicePeriod(&default_period, &shortest), "no device period" + on_output);
+        check(s.output_client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format.Format, nullptr),
+              "could not start a stream" + on_output);
+        s.period = std::max<std::uint32_t>(1, frames_in(default_period, s.rate));
+    }
+    if (s.period != settings.period_size) {
+        log_info("The output device '" + s.output.name + "' takes periods of " + std::to_string(s.period) +
+                 " frames in shared mode; --period-size " + std::to_string(settings.period_size) +
+                 " is not used");
+    }
+    UINT32 buffer_frames = 0;
+    check(s.output_client->GetBufferSize(&buffer_frames), "no buffer" + on_output);
+    s.buffer_frames = buffer_frames;
+    s.output_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    s.stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (s.output_event == nullptr || s.stop_event == nullptr)
+        throw std::runtime_error("could not create events");
+    check(s.output_client->SetEventHandle(s.output_event), "no event" + on_output);
+    check(s.output_client->GetService(__uuidof(IAudioRenderClient), s.render.put_void()),
+          "no render service" + on_output);
+
+    if (s.input) {
+        const std::string on_input = " on the input device '" + s.input->name + "'";
+        check(
+            s.input->device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, s.input_client.put_void()),
+            "could not open the input device '" + s.input->name + "'");
+        CoTaskMemory<WAVEFORMATEX> input_mix;
+        check(s.input_client->GetMixFormat(&input_mix.pointer), "no mix format" + on_input);
+        // The input comes at the output's rate, converted by the engine where the device runs at another.
+        const WAVEFORMATEXTENSIBLE input_format = float_format(*input_mix.pointer, s.rate);
+        DWORD input_flags = AUDCLNT_STREAMFLAGS_NOPERSIST;
+        if (!accepts(s.input_client.get(), input_format)) {
+            input_flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+        }
+        // Polled once per output period, so it holds several of them.
+        constexpr REFERENCE_TIME INPUT_BUFFER = UNITS_PER_SECOND / 5;
+        check(s.input_client->Initialize(AUDCLNT_SHAREMODE_SHARED, input_flags, INPUT_BUFFER, 0,
+                                         &input_format.Format, nullptr),
+              "could not start a stream at " + std::to_string(s.rate) + " Hz" + on_input);
+        check(s.input_client->GetService(__uuidof(IAudioCaptureClient), s.capture.put_void()),
+              "no capture service" + on_input);
+        s.input_channels = input_format.Format.nChannels;
+        s.layout_inputs = layout.inputs;
+        UINT32 input_buffer_frames = 0;
+        check(s.input_client->GetBufferSize(&input_buffer_frames), "no buffer" + on_input);
+        s.pending.assign(static_cast<std::size_t>(input_buffer_frames + 2 * s.buffer_frames) * layout.inputs,
+                         0.0f);
+    }
+
+    // A block is at most a period, and never more than the device's buffer.
+    s.channels.assign(layout.outputs, std::vector<float>(std::max(s.period, s.buffer_frames)));
+    for (auto& channel : s.channels) s.channel_pointers.push_back(channel.data());
+}
+
+WasapiBackend::~WasapiBackend() {
+    stop();
+}
+
+double WasapiBackend::sample_rate() const {
+    return static_cast<double>(streams_->rate);
+}
+
+std::uint32_t WasapiBackend::period_size() const {
+    return streams_->period;
+}
+
+std::string WasapiBackend::output_name() const {
+    return streams_->output.name;
+}
+
+std::optional<std::string> WasapiBackend::input_name() const {
+    if (!streams_->input) return std::nullopt;
+    return streams_->input->name;
+}
+
+std::uint32_t WasapiBackend::output_channels() const {
+    return streams_->output_channels;
+}
+
+void WasapiBackend::start(AudioCallback& callback) {
+    if (running_) return;
+    Streams& s = *streams_;
+    // The device's buffer starts out silent, so that the first periods do not play what it held.
+    BYTE* data = nullptr;
+    if (SUCCEEDED(s.render->GetBuffer(s.buffer_frames, &data))) {
+        s.render->ReleaseBuffer(s.buffer_frames, AUDCLNT_BUFFERFLAGS_SILENT);
+    }
+    if (s.capture) check(s.input_client->Start(), "could not start the input device '" + s.input->name + "'");
+    if (const HRESULT result = s.output_client->Start(); FAILED(result)) {
+        if (s.capture) s.input_client->Stop();
+        check(result, "could not start the output device '" + s.output.name + "'");
+    }
+    ResetEvent(s.stop_event);
+    running_ = true;
+    thread_ = std::thread([this, &callback] { run(callback); });
+}
+
+void WasapiBackend::stop() {
+    if (!running_) return;
+    running_ = false;
+    SetEvent(streams_->stop_event);
+    if (thread_.joinable()) thread_.join();
+    streams_->output_client->Stop();
+    if (streams_->capture) streams_->input_client->Stop();
+}
+
+std::optional<std::string> WasapiBackend::failure() const {
+    const HRESULT result = failed_result_.load(std::memory_order_acquire);
+    if (result == 0) return std::nullopt;
+    const char* word = direction_word(static_cast<WasapiDirection>(failed_direction_.load()));
+    if (result == AUDCLNT_E_DEVICE_INVALIDATED) {
+        return std::string("The WASAPI ") + word + " device was lost: " + describe(result);
+    }
+    return std::string("The WASAPI ") + word + " device failed: " + describe(result);
+}
+
+void WasapiBackend::run(AudioCallback& callback) {
+    Streams& s = *streams_;
+    // The audio thread's own apartment: the stream objects are free-threaded, so this thread can call them.
+    const bool joined = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    DWORD task_index = 0;
+    HANDLE task = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task_index);
+    const FlushToZeroGuard flush_to_zero;
+
+    const std::uint32_t inputs = s.layout_inputs;
+    const std::size_t ring_frames = inputs == 0 ? 0 : s.pending.size() / inputs;
+    const auto fail = [&](HRESULT result, WasapiDirection direction) {
+        failed_direction_.store(static_cast<int>(direction), std::memory_order_relaxed);
+        failed_result_.store(result, std::memory_order_release);
+        stop_.request();
+    };
+
+    // Moves every packet the input device holds into the ring, the oldest frames giving way when it is
+    // full (the two devices' clocks drift apart).
+    const auto take_input = [&]() -> HRESULT {
+        UINT32 packet = 0;
+        HRESULT result = S_OK;
+        while (SUCCEEDED(result = s.capture->GetNextPacketSize(&packet)) && packet > 0) {
+            BYTE* data = nullptr;
+            UINT32 frames = 0;
+            DWORD flags = 0;
+            result = s.capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
+            if (FAILED(result)) return result;
+            const auto* samples = reinterpret_cast<const float*>(data);
+            const bool silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0;
+            for (UINT32 i = 0; i < frames; ++i) {
+                if (s.pending_frames == ring_frames) {
+                    s.pending_start = (s.pending_start + 1) % ring_frames;
+                    --s.pending_frames;
+                }
+                float* frame = &s.pending[((s.pending_start + s.pending_frames) % ring_frames) * inputs];
+                for (std::uint32_t c = 0; c < inputs; ++c) {
+                    const std::uint32_t device_channel = std::min(c, s.input_channels - 1);
+                    frame[c] = silent
+                                   ? 0.0f
+                                   : samples[static_cast<std::size_t>(i) * s.input_channels + device_channel];
+                }
+                ++s.pending_frames;
+            }
+            result = s.capture->ReleaseBuffer(frames);
+            if (FAILED(result)) return result;
+        }
+        return result;
+    };
+
+    // One block of `frames` frames: the input that has arrived (silence where there is none), processed,
+    // then written to the device, a mono layout on its first two channels.
+    const auto render = [&](std::uint32_t frames) -> HRESULT {
+        BYTE* data = nullptr;
+        const HRESULT result = s.render->GetBuffer(frames, &data);
+        if (FAILED(result)) return result;
+        const auto channel_count = static_cast<std::uint32_t>(s.channels.size());
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            const bool have_input = s.pending_frames > 0;
+            for (std::uint32_t c = 0; c < channel_count; ++c) {
+                s.channel_pointers[c][i] = have_input ? s.pending[s.pending_start * inputs + c] : 0.0f;
+            }
+            if (have_input) {
+                s.pending_start = (s.pending_start + 1) % ring_frames;
+                --s.pending_frames;
+            }
+        }
+        callback.process(s.channel_pointers.data(), channel_count, frames);
+        auto* samples = reinterpret_cast<float*>(data);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            float* frame = samples + static_cast<std::size_t>(i) * s.output_channels;
+            for (std::uint32_t d = 0; d < s.output_channels; ++d) {
+                // Stereo on the first two device channels, mono on both of them; the others stay silent.
+                frame[d] = d < 2 ? s.channel_pointers[std::min(d, channel_count - 1)][i] : 0.0f;
+            }
+        }
+        return s.render->ReleaseBuffer(frames, 0);
+    };
+
+    const HANDLE events[2] = {s.stop_event, s.output_event};
+    while (true) {
+        // A device that stops sending events is asked for its state all the same every second, so that a
+        // lost device is noticed.
+        const DWORD woken = WaitForMultipleObjects(2, events, FALSE, 1000);
+        if (woken == WAIT_OBJECT_0) break;
+        if (s.capture) {
+            if (const HRESULT result = take_input(); FAILED(result)) {
+                fail(result, WasapiDirection::Input);
+                break;
+            }
+        }
+        UINT32 padding = 0;
+        HRESULT result = s.output_client->GetCurrentPadding(&padding);
+        std::uint32_t room = SUCCEEDED(result) ? s.buffer_frames - padding : 0;
+        while (SUCCEEDED(result) && room > 0) {
+            const std::uint32_t frames = std::min(room, s.period);
+            result = render(frames);
+            room -= frames;
+        }
+        if (FAILED(result)) {
+            fail(result, WasapiDirection::Output);
+            break;
+        }
+    }
+
+    if (task != nullptr) AvRevertMmThreadCharacteristics(task);
+    if (joined) CoUninitialize();
+}
+
+std::vector<std::string> wasapi_device_names(WasapiDirection direction) {
+    std::vector<std::string> names;
+    try {
+        const ComApartment apartment;
+        const ComPtr<IMMDeviceEnumerator> enumerator = device_enumerator();
+        for (const Endpoint& endpoint : active_endpoints(enumerator.get(), direction)) {
+            names.push_back(endpoint.name);
+        }
+    } catch (const std::runtime_error&) {
+        // No device list: no names.
+    }
+    return names;
+}
+
+}  // namespace orvella
