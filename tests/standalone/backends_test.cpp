@@ -19,6 +19,7 @@
 #include "standalone/backends/alsa_backend.h"
 #include "standalone/backends/dummy_backend.h"
 #include "standalone/backends/jack_backend.h"
+#include "standalone/gain_callback.h"
 #include "standalone/jack_tester.h"
 #include "standalone/test_helpers.h"
 #include "support/jack_server.h"
@@ -28,40 +29,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::eventually;
+using test::GainCallback;
 using test::read_floats;
 using test::write_floats;
 
 constexpr AudioLayout STEREO = AUDIO_LAYOUTS[0];
 constexpr AudioLayout MONO = AUDIO_LAYOUTS[1];
-
-// Halves channel 0 and negates half of channel 1, so that each output shows which input it came from.
-class GainCallback final : public AudioCallback {
-  public:
-    void stream_changed(double sample_rate, std::uint32_t max_frames) override {
-        changed_rate.store(sample_rate);
-        changed_max_frames.store(max_frames);
-    }
-    void process(float* const* channels, std::uint32_t channel_count, std::uint32_t frames) override {
-        for (std::uint32_t c = 0; c < channel_count; ++c) {
-            for (std::uint32_t i = 0; i < frames; ++i) {
-                if (channels[c][i] != 0.0f) nonzero_input.store(true);
-                channels[c][i] *= c == 0 ? 0.5f : -0.5f;
-            }
-        }
-        last_channel_count.store(channel_count);
-        last_block.store(frames);
-        blocks.fetch_add(1);
-        total_frames.fetch_add(frames);
-    }
-
-    std::atomic<double> changed_rate{0.0};
-    std::atomic<std::uint32_t> changed_max_frames{0};
-    std::atomic<bool> nonzero_input{false};
-    std::atomic<std::uint32_t> last_channel_count{0};
-    std::atomic<std::uint32_t> last_block{0};
-    std::atomic<std::uint64_t> blocks{0};
-    std::atomic<std::uint64_t> total_frames{0};
-};
 
 TEST(DummyBackend, DeliversSilentBlocksAtTheRequestedPaceUntilStopped) {
     GainCallback callback;                  // outlives the backend that calls it

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "standalone/test_helpers.h"
+
 namespace orvella::test {
 
 class JackTester {
@@ -83,20 +85,5 @@ class JackTester {
     std::atomic<bool> recording_{false};
     std::atomic<std::size_t> count_{0};
 };
-// Root mean square of samples [from, to).
-inline double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
-    double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
-    return std::sqrt(sum / static_cast<double>(to - from));
-}
-
-// Largest magnitude of samples [from, to): unlike the RMS, blocks that a slow client missed (silent ones)
-// leave it alone.
-inline double peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
-    double largest = 0.0;
-    for (std::size_t i = from; i < to; ++i)
-        largest = std::max(largest, std::abs(static_cast<double>(samples[i])));
-    return largest;
-}
 
 }  // namespace orvella::test

@@ -1,8 +1,10 @@
 #pragma once
-// Small helpers shared by the standalone suites: waiting for a condition, and raw float files as ALSA's
-// file plugin reads and writes them.
+// Small helpers shared by the standalone suites: waiting for a condition, levels of recorded samples, and
+// raw float files as ALSA's file plugin reads and writes them.
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,22 @@ bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::s
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
+}
+
+// Root mean square of samples [from, to).
+inline double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+// Largest magnitude of samples [from, to): unlike the RMS, blocks that a slow client missed (silent ones)
+// leave it alone.
+inline double peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double largest = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        largest = std::max(largest, std::abs(static_cast<double>(samples[i])));
+    return largest;
 }
 
 inline std::vector<float> read_floats(const std::filesystem::path& path) {

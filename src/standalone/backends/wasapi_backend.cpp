@@ -5,9 +5,12 @@
 //
 #include <audioclient.h>
 #include <avrt.h>
-#include <functiondiscoverykeys_devpkey.h>
-#include <ksmedia.h>
 #include <mmdeviceapi.h>
+#include <mmreg.h>
+// The property key below is defined here, not in a library.
+#include <initguid.h>
+//
+#include <functiondiscoverykeys_devpkey.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +66,9 @@ struct CoTaskMemory {
     T* pointer = nullptr;
     ~CoTaskMemory() { CoTaskMemFree(pointer); }
 };
+
+// The sample format's GUID, which no import library carries.
+const GUID FLOAT_SAMPLES = {STATIC_KSDATAFORMAT_SUBTYPE_IEEE_FLOAT};
 
 // HRESULT_FROM_WIN32(ERROR_NOT_FOUND): what GetDefaultAudioEndpoint answers when there is no device.
 constexpr HRESULT E_NOT_FOUND_RESULT = static_cast<HRESULT>(0x80070490);
@@ -221,7 +227,7 @@ WAVEFORMATEXTENSIBLE float_format(const WAVEFORMATEX& mix, DWORD rate) {
     format.Format.nAvgBytesPerSec = rate * format.Format.nBlockAlign;
     format.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
     format.Samples.wValidBitsPerSample = 32;
-    format.SubFormat = KSDATAFORMAT_SUBTYPE_IEEE_FLOAT;
+    format.SubFormat = FLOAT_SAMPLES;
     if (mix.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
         format.dwChannelMask = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(mix).dwChannelMask;
     } else {
@@ -237,6 +243,7 @@ bool accepts(IAudioClient* client, const WAVEFORMATEXTENSIBLE& format) {
 }
 
 constexpr REFERENCE_TIME UNITS_PER_SECOND = 10'000'000;  // REFERENCE_TIME counts 100 ns
+constexpr REFERENCE_TIME INPUT_BUFFER_PERIODS = 4;
 
 std::uint32_t frames_in(REFERENCE_TIME duration, DWORD rate) {
     return static_cast<std::uint32_t>((duration * static_cast<REFERENCE_TIME>(rate) + UNITS_PER_SECOND / 2) /
@@ -289,63 +296,67 @@ WasapiBackend::WasapiBackend(const AudioLayout& layout, const WasapiSettings& se
     }
     const std::string on_output = " on the output device '" + s.output.name + "'";
 
-    check(s.output.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, s.output_client.put_void()),
-          "could not open the output device '" + s.output.name + "'");
+    const auto activate_output = [&] {
+        check(s.output.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+                                        s.output_client.put_void()),
+              "could not open the output device '" + s.output.name + "'");
+    };
+    activate_output();
     CoTaskMemory<WAVEFORMATEX> mix;
     check(s.output_client->GetMixFormat(&mix.pointer), "no mix format" + on_output);
 
-    // The device's rate unless it takes the one asked for.
-    const auto wanted_rate = static_cast<DWORD>(std::lround(settings.sample_rate));
-    WAVEFORMATEXTENSIBLE format = float_format(*mix.pointer, mix.pointer->nSamplesPerSec);
-    if (wanted_rate != mix.pointer->nSamplesPerSec) {
-        const WAVEFORMATEXTENSIBLE asked = float_format(*mix.pointer, wanted_rate);
-        if (accepts(s.output_client.get(), asked)) {
-            format = asked;
-        } else {
-            log_info("The output device '" + s.output.name + "' runs at " +
-                     std::to_string(mix.pointer->nSamplesPerSec) + " Hz in shared mode; --sample-rate " +
-                     std::to_string(wanted_rate) + " is not used");
-        }
-    }
-    s.rate = format.Format.nSamplesPerSec;
-    s.output_channels = format.Format.nChannels;
-    // Shared mode mixes in float, so this is the mix format itself; a device that mixes otherwise gets
-    // the engine's converter.
-    DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_NOPERSIST;
-    const bool converted = !accepts(s.output_client.get(), format);
-    if (converted) flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
-
-    // The period asked for where the engine offers it (Windows 10's low-latency shared mode), else the
-    // device's own.
-    bool initialised = false;
-    ComPtr<IAudioClient3> client3;
-    if (!converted && SUCCEEDED(s.output.device->Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr,
-                                                          client3.put_void()))) {
-        UINT32 default_period = 0;
+    // Starts an event-driven stream in `format` on the client, at the period asked for where the engine
+    // offers it (Windows 10's low-latency shared mode), else at the device's own. Shared mode mixes in
+    // float, so a device whose mix format is not float gets the engine's converter.
+    const auto start_stream = [&](const WAVEFORMATEXTENSIBLE& format) -> HRESULT {
+        DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_NOPERSIST;
+        const bool converted = !accepts(s.output_client.get(), format);
+        if (converted) flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+        ComPtr<IAudioClient3> client3;
+        UINT32 engine_default = 0;
         UINT32 fundamental = 0;
         UINT32 shortest = 0;
         UINT32 longest = 0;
-        if (SUCCEEDED(client3->GetSharedModeEnginePeriod(&format.Format, &default_period, &fundamental,
+        if (!converted &&
+            SUCCEEDED(s.output_client->QueryInterface(__uuidof(IAudioClient3), client3.put_void())) &&
+            SUCCEEDED(client3->GetSharedModeEnginePeriod(&format.Format, &engine_default, &fundamental,
                                                          &shortest, &longest)) &&
             fundamental > 0 && settings.period_size >= shortest && settings.period_size <= longest &&
             (settings.period_size - shortest) % fundamental == 0) {
-            check(client3->InitializeSharedAudioStream(flags, settings.period_size, &format.Format, nullptr),
-                  "could not start a stream" + on_output);
-            // Each activation made a client of its own: from here on the stream is the one just started.
-            check(client3->QueryInterface(__uuidof(IAudioClient), s.output_client.put_void()),
-                  "no audio client" + on_output);
-            s.period = settings.period_size;
-            initialised = true;
+            const HRESULT result =
+                client3->InitializeSharedAudioStream(flags, settings.period_size, &format.Format, nullptr);
+            if (SUCCEEDED(result)) s.period = settings.period_size;
+            return result;
         }
+        REFERENCE_TIME device_period = 0;
+        REFERENCE_TIME shortest_period = 0;
+        HRESULT result = s.output_client->GetDevicePeriod(&device_period, &shortest_period);
+        if (SUCCEEDED(result)) {
+            result =
+                s.output_client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format.Format, nullptr);
+        }
+        if (SUCCEEDED(result))
+            s.period = std::max<std::uint32_t>(1, frames_in(device_period, format.Format.nSamplesPerSec));
+        return result;
+    };
+
+    // The rate asked for where the device takes it, else the device's own.
+    const DWORD mix_rate = mix.pointer->nSamplesPerSec;
+    const auto wanted_rate = static_cast<DWORD>(std::lround(settings.sample_rate));
+    WAVEFORMATEXTENSIBLE format = float_format(*mix.pointer, wanted_rate);
+    HRESULT result = E_FAIL;
+    if (wanted_rate == mix_rate || accepts(s.output_client.get(), format)) result = start_stream(format);
+    if (FAILED(result) && wanted_rate != mix_rate) {
+        log_info("The output device '" + s.output.name + "' runs at " + std::to_string(mix_rate) +
+                 " Hz in shared mode; --sample-rate " + std::to_string(wanted_rate) + " is not used");
+        // A client whose start failed is not started again: a new one is.
+        activate_output();
+        format = float_format(*mix.pointer, mix_rate);
+        result = start_stream(format);
     }
-    if (!initialised) {
-        REFERENCE_TIME default_period = 0;
-        REFERENCE_TIME shortest = 0;
-        check(s.output_client->GetDevicePeriod(&default_period, &shortest), "no device period" + on_output);
-        check(s.output_client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format.Format, nullptr),
-              "could not start a stream" + on_output);
-        s.period = std::max<std::uint32_t>(1, frames_in(default_period, s.rate));
-    }
+    check(result, "could not start a stream" + on_output);
+    s.rate = format.Format.nSamplesPerSec;
+    s.output_channels = format.Format.nChannels;
     if (s.period != settings.period_size) {
         log_info("The output device '" + s.output.name + "' takes periods of " + std::to_string(s.period) +
                  " frames in shared mode; --period-size " + std::to_string(settings.period_size) +
@@ -375,9 +386,9 @@ WasapiBackend::WasapiBackend(const AudioLayout& layout, const WasapiSettings& se
         if (!accepts(s.input_client.get(), input_format)) {
             input_flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
         }
-        // Polled once per output period, so it holds several of them.
-        constexpr REFERENCE_TIME INPUT_BUFFER = UNITS_PER_SECOND / 5;
-        check(s.input_client->Initialize(AUDCLNT_SHAREMODE_SHARED, input_flags, INPUT_BUFFER, 0,
+        // Polled once per output period, so it holds a few of them.
+        const REFERENCE_TIME input_buffer = INPUT_BUFFER_PERIODS * s.period * UNITS_PER_SECOND / s.rate;
+        check(s.input_client->Initialize(AUDCLNT_SHAREMODE_SHARED, input_flags, input_buffer, 0,
                                          &input_format.Format, nullptr),
               "could not start a stream at " + std::to_string(s.rate) + " Hz" + on_input);
         check(s.input_client->GetService(__uuidof(IAudioCaptureClient), s.capture.put_void()),
