@@ -19,8 +19,10 @@ namespace orvella::test {
 
 class ProgramRun {
   public:
-    // `env` entries are "NAME=value"; a value-less "NAME" removes the variable.
-    ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    // `env` entries are "NAME=value"; a value-less "NAME" removes the variable. `program` is the suite's
+    // ORVELLA_PROGRAM unless given.
+    ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+               const std::string& program = ORVELLA_PROGRAM) {
         static int counter = 0;
         const auto base = std::filesystem::temp_directory_path() /
                           ("orvella-run-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
@@ -38,7 +40,7 @@ class ProgramRun {
                 !std::freopen(err_path_.c_str(), "w", stderr))
                 _exit(126);
             for (int fd = 3; fd < 1024; ++fd) close(fd);
-            std::vector<char*> argv{const_cast<char*>(ORVELLA_PROGRAM)};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(argv[0], argv.data());

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "standalone/jack_tester.h"
+#include "standalone/program_display.h"
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
 #include "support/jack_server.h"
@@ -23,84 +24,16 @@ namespace orvella {
 namespace {
 
 using namespace std::chrono_literals;
+using test::drag;
 using test::eventually;
+using test::ProgramDisplay;
 using test::ProgramRun;
 
 const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
 
-// What a window manager would see of the display: top-level windows by title, their size, and the
-// close request it sends.
-class Display {
-  public:
-    Display() : connection_(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(connection_)) throw std::runtime_error("no X connection");
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    ~Display() { xcb_disconnect(connection_); }
-
-    // The top-level window titled `title`, or 0.
-    xcb_window_t find(const std::string& title) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-        if (tree == nullptr) return 0;
-        xcb_window_t found = 0;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
-            xcb_get_property_reply_t* name = xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
-                nullptr);
-            if (name != nullptr) {
-                const std::string text(static_cast<const char*>(xcb_get_property_value(name)),
-                                       static_cast<std::size_t>(xcb_get_property_value_length(name)));
-                if (text == title) found = children[i];
-                std::free(name);
-            }
-        }
-        std::free(tree);
-        return found;
-    }
-
-    std::pair<int, int> size(xcb_window_t window) {
-        xcb_get_geometry_reply_t* g =
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
-        if (g == nullptr) return {0, 0};
-        const std::pair<int, int> result{g->width, g->height};
-        std::free(g);
-        return result;
-    }
-
-    // WM_DELETE_WINDOW through WM_PROTOCOLS, as a window manager's close button sends it.
-    void request_close(xcb_window_t window) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection_);
-    }
-
-  private:
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-};
-
 TEST(ProgramWindow, OpensAtTheScaledSizeAndClosingItEndsTheProgram) {
     test::XvfbServer xvfb;
-    Display display;
+    ProgramDisplay display;
     struct Case {
         const char* scale;
         int width;
@@ -130,25 +63,16 @@ TEST(ProgramWindow, JackWithoutAServerEndsWithoutAWindow) {
 
 TEST(ProgramWindow, SigtermClosesTheWindowAndEndsCleanly) {
     test::XvfbServer xvfb;
-    Display display;
+    ProgramDisplay display;
     ProgramRun run({"--backend", "dummy"}, {NO_JACK});
     ASSERT_TRUE(eventually([&] { return display.find("ORVELLA") != 0; })) << run.err();
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(), 0) << run.err();
 }
 
-// A left-button drag as the pointer delivers it, through xdotool (XTEST).
-void drag(xcb_window_t window, int x, int from_y, int to_y) {
-    const std::string w = std::to_string(window);
-    const std::string command = "xdotool mousemove --window " + w + " " + std::to_string(x) + " " +
-                                std::to_string(from_y) + " mousedown 1 mousemove --window " + w + " " +
-                                std::to_string(x) + " " + std::to_string(to_y) + " mouseup 1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
     test::XvfbServer xvfb;
-    Display display;
+    ProgramDisplay display;
     test::JackServer server(48000, 1024, "window");
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"});
@@ -196,7 +120,7 @@ TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
 
 TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
     test::XvfbServer xvfb;
-    Display display;
+    ProgramDisplay display;
     test::JackServer server(48000, 1024, "monowindow");
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--audio-layout", "2", "--connect-jack-inputs", "tester:out"});
