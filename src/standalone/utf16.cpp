@@ -33,7 +33,7 @@ std::wstring to_utf16(std::string_view text) {
     return result;
 }
 
-std::string system_message(unsigned long code) {
+std::string system_message(unsigned long code, std::string_view subject) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -44,7 +44,10 @@ std::string system_message(unsigned long code) {
            (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
         text.pop_back();
     }
-    return to_utf8(text);
+    std::string message = to_utf8(text);
+    for (std::size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1", at))
+        message.replace(at, 2, subject);
+    return message;
 }
 
 }  // namespace orvella

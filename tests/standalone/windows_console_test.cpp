@@ -48,6 +48,10 @@ TEST(Utf16, SystemMessagesComeWithoutTheirLineBreak) {
     EXPECT_NE(text.back(), '\n');
     EXPECT_NE(text.back(), '.');
     EXPECT_EQ(system_message(0xDEADBEEF), "");
+    // ERROR_BAD_EXE_FORMAT's text names the file it is about.
+    const std::string bad = system_message(ERROR_BAD_EXE_FORMAT, "libjack64.dll");
+    EXPECT_NE(bad.find("libjack64.dll"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("%1"), std::string::npos) << bad;
 }
 
 TEST(StopSignal, ARequestFromAnotherThreadEndsTheWaitAndReachesTheForward) {

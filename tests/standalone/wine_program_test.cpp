@@ -404,21 +404,27 @@ TEST_F(WineProgramTest, JackFailsWithAReasonAPersonUnderstands) {
     struct Case {
         std::string env;
         std::string reason;
+        std::string ending;
     };
     const std::vector<Case> cases = {
-        {"WINEPATH", "JACK is not installed (libjack64.dll was not found)"},
+        {"WINEPATH", "JACK is not installed (libjack64.dll was not found)", ""},
         {on_path(windows_build() / "tests" / "standalone" / "jack-stub"),
-         "could not connect to the JACK server"},
+         "could not connect to the JACK server", ""},
         {on_path(windows_build() / "tests" / "standalone" / "jack-stub-incomplete"),
-         "libjack64.dll has no function jack_port_get_buffer (an incompatible JACK version?)"},
-        {on_path(dir / "broken"), "libjack64.dll could not be loaded: "},
+         "libjack64.dll has no function jack_port_get_buffer (an incompatible JACK version?)", ""},
+        // The system's words in between, which name the file.
+        {on_path(dir / "broken"), "libjack64.dll could not be loaded: ", "libjack64.dll (error 193)"},
     };
     for (const Case& k : cases) {
         auto run = start({"--backend", "jack"}, {k.env});
         EXPECT_EQ(run->wait_exit(), 1) << k.reason;
-        EXPECT_EQ(lines(run->err()).rfind("[ERROR] Could not initialize the JACK backend: " + k.reason, 0),
-                  0u)
-            << run->err();
+        const std::string err = lines(run->err());
+        const std::string start_of_line = "[ERROR] Could not initialize the JACK backend: " + k.reason;
+        EXPECT_EQ(err.rfind(start_of_line, 0), 0u) << err;
+        EXPECT_TRUE(err.size() >= start_of_line.size() + k.ending.size() + 1 &&
+                    err.compare(err.size() - k.ending.size() - 1, std::string::npos, k.ending + "\n") == 0)
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     std::filesystem::remove_all(dir);
 }
