@@ -26,23 +26,11 @@ bool is_continuous(const Param& param) {
     return param.kind() == ParamKind::Float;
 }
 
-// The normalised value hosts see for a plain value. The parameter's float mappings do not invert
-// each other exactly, so the plain value's own normalisation may come back a few ulps off (900 Hz
-// showing as "900.00006 Hz"). We take the float nearest to it that maps back to exactly this plain
-// value, so that a host's value, its text and the saved state all name the same setting.
+// The normalised value hosts see for a plain value: the one that reads back as exactly this plain
+// value where there is one, so that a host's value, its text and the saved state all name the same
+// setting (900 Hz, not "900.00006 Hz").
 float normalised_for_plain(const Param& param, float plain) {
-    constexpr int SEARCH_ULPS = 64;
-    const float start = param.to_normalised(plain);
-    if (param.to_plain(start) == plain) return start;
-    float below = start;
-    float above = start;
-    for (int i = 0; i < SEARCH_ULPS; ++i) {
-        below = std::nextafter(below, 0.0f);
-        above = std::nextafter(above, 1.0f);
-        if (param.to_plain(below) == plain) return below;
-        if (param.to_plain(above) == plain) return above;
-    }
-    return start;  // no float reaches it exactly: the nearest one will do
+    return param.exact_normalised(plain);
 }
 
 // The plain value a typed text names, read by the same rule the parameter applies (trim, strip the
