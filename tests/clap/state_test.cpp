@@ -209,6 +209,40 @@ TEST(ClapState, LoadWhileActiveTakesEffectAtOnce) {
     EXPECT_EQ(after_load, first_block(fresh));
 }
 
+// While active, a load reaches the audio side at its next block or flush (or, failing both, at
+// deactivation); hosts reading or saving in between already see the loaded values, and events that
+// come after the load apply on top of it.
+TEST(ClapState, LoadWhileActiveAnswersAtOnceAndLaterEventsApplyOnTop) {
+    const std::string state = R"({"version":"0.1.10","params":{"tilt":6.0,"volume":-3.0}})";
+    const clap_id tilt = fnv_id("tilt"), volume = fnv_id("volume");
+    enum class Reach { Block, Flush, Deactivation };
+    for (const Reach reach : {Reach::Block, Reach::Flush, Reach::Deactivation}) {
+        SCOPED_TRACE(static_cast<int>(reach));
+        TestHost host;
+        PluginHandle plugin(host);
+        plugin.activate();
+        if (reach == Reach::Block) plugin.start();
+        ASSERT_TRUE(load(plugin, state));
+        EXPECT_EQ(plugin.text(tilt, plugin.value(tilt)), "6 dB");
+        EXPECT_EQ(nlohmann::json::parse(save(plugin)).at("params").at("volume"), -3.0);
+
+        InputEvents events;
+        events.add(value_event(volume, 0.25));
+        if (reach == Reach::Block) {
+            AudioBlock block(2, 64);
+            const clap_process_t p = block.process(events.get());
+            ASSERT_EQ(plugin->process(plugin.get(), &p), CLAP_PROCESS_CONTINUE);
+        } else if (reach == Reach::Flush) {
+            plugin.params().flush(plugin.get(), events.get(), nullptr);
+        } else {
+            plugin.deactivate();
+        }
+        EXPECT_EQ(plugin.text(tilt, plugin.value(tilt)), "6 dB");
+        EXPECT_EQ(plugin.text(volume, plugin.value(volume)),
+                  reach == Reach::Deactivation ? "-3 dB" : "-15 dB");
+    }
+}
+
 // A project reopened from its saved state must sound exactly like the session it was saved from.
 // Typed values that no normalised value reaches exactly (80 Hz on Low Cut) travel as the nearest one
 // the host can send; a state naming the same value must restore that setting, not a sliver beside it.
