@@ -40,6 +40,8 @@ EditorWindow::EditorWindow(ShellWindow& window, EditorShares shares, std::shared
 void EditorWindow::frame_tick(ShellWindow& window) {
     if (about_open_ && shares_.about->close_requested.exchange(false)) set_about_open(window, false);
     window.set_wants_all_keys(about_open_);
+    // Looked at every tick, so that a host's change is noticed even when no gesture uses the entry.
+    sent_.expire(*shares_.params);
     // The drag's button went up where we could not see it (another client took the pointer).
     if (drag_ && window.native_handle() != 0 && !window.has_capture()) end_drag();
     const auto now = clock_();
