@@ -108,7 +108,7 @@ class EditorWindow final : public WindowHandler {
 
     std::optional<DragState> drag_;
     bool focus_taken_ = false;
-    NativeHandle previous_focus_ = 0;
+    KeyboardFocus previous_focus_;
     std::pair<std::uint32_t, std::uint32_t> physical_size_;
     std::unique_ptr<FrameOutput> output_;
     MonotonicClock clock_;
