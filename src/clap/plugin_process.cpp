@@ -120,13 +120,21 @@ void PluginInstance::drain_gestures(const clap_output_events_t* out, std::uint32
 }
 
 void PluginInstance::apply_pending_restore() {
-    if (!restore_pending_.exchange(false, std::memory_order_acquire)) return;
+    const PendingRestore* restore = restores_.take();
+    if (restore == nullptr) return;
+    apply_restored(*plugin_object_.params(), restore->values);
+    // The engine restarts from the restored values at once (no glide).
     plugin_object_.initialise(sample_rate_);
-    FlushToZeroGuard ftz;
-    plugin_object_.reset();
+    {
+        FlushToZeroGuard ftz;
+        plugin_object_.reset();
+    }
+    loads_applied_.store(restore->load, std::memory_order_release);
 }
 
 void PluginInstance::flush(const clap_input_events_t* in, const clap_output_events_t* out) {
+    // A state loaded before these events goes in first, so that they apply on top of it.
+    if (active_) apply_pending_restore();
     if (in != nullptr && in->size != nullptr && in->get != nullptr) {
         const std::uint32_t count = in->size(in);
         for (std::uint32_t i = 0; i < count; ++i) {
