@@ -86,7 +86,6 @@ class PluginInstance {
 
     void drain_gestures(const clap_output_events_t* out, std::uint32_t time);
     void apply_pending_restore();
-    void process_piece(const clap_process_t& process, std::uint32_t begin, std::uint32_t end);
 
     clap_plugin_t plugin_{};
     const clap_host_t* host_;
