@@ -64,8 +64,8 @@ class Lv2Ui final : public GuiContext {
     void set_parameter_normalised(std::uint32_t param_index, float normalised) override;
     void end_set_parameter(std::uint32_t param_index) override;
 
-    // The panel's parameters, for inspection.
-    const EqParams& params() const { return *shares_.params; }
+    // What the panel shows, for inspection.
+    const PluginShares& shares() const { return shares_; }
 
   private:
     Lv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const UiFeatures& features,
