@@ -31,6 +31,19 @@ inline std::string lv2_path() {
     return std::filesystem::path(ORVELLA_LV2_BUNDLE_DIR).parent_path().string();
 }
 
+// NAME=value settings, separated by blanks, that a Debian host program needs in this build to load the
+// module (empty but for sanitizer builds).
+inline std::vector<std::string> host_environment() {
+    std::vector<std::string> settings;
+    std::string rest = ORVELLA_LV2_HOST_ENV;
+    while (!rest.empty()) {
+        const auto blank = rest.find(' ');
+        if (blank != 0) settings.push_back(rest.substr(0, blank));
+        rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+    }
+    return settings;
+}
+
 class Lv2World {
   public:
     Lv2World() {

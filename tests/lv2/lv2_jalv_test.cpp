@@ -85,8 +85,10 @@ TEST(Lv2Jalv, LoadsThePluginWithItsUiAndAKnobDragChangesTheControlPort) {
     JackServer server(48000, 1024, "lv2jalv");
     JackTester tester;
     const std::string client = "orvella-lv2-" + std::to_string(getpid());
-    ChildProcess jalv({"jalv.gtk3", "--jack-name", client, "--exact-jack-name", STEREO_URI},
-                      {"LV2_PATH=" + lv2_path(), "NO_AT_BRIDGE=1"});
+    std::vector<std::string> environment = host_environment();
+    environment.push_back("LV2_PATH=" + lv2_path());
+    environment.push_back("NO_AT_BRIDGE=1");  // no accessibility bus on a private display
+    ChildProcess jalv({"jalv.gtk3", "--jack-name", client, "--exact-jack-name", STEREO_URI}, environment);
 
     Screen screen;
     xcb_window_t ui = 0;

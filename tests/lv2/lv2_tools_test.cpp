@@ -30,9 +30,11 @@ struct Result {
     std::string out;
 };
 
-// Runs a shell command with LV2_PATH set to `lv2_path`; its standard output and exit status.
+// Runs a shell command with LV2_PATH set to `path`; its standard output and exit status.
 Result run(const std::string& command, const std::string& path = lv2_path()) {
-    const std::string full = "LV2_PATH='" + path + "' " + command;
+    std::string full = "LV2_PATH='" + path + "' ";
+    for (const std::string& setting : host_environment()) full.append(setting).append(" ");
+    full += command;
     Result result;
     FILE* pipe = popen(full.c_str(), "r");
     if (pipe == nullptr) return result;
