@@ -4,6 +4,7 @@
 // its ports by symbol, as a host does. Also: a reference run of EqPlugin itself, driven as the LV2
 // wrapper promises to drive it, for bit-for-bit comparisons.
 
+#include <dlfcn.h>
 #include <lilv/lilv.h>
 
 #include <array>
@@ -47,6 +48,14 @@ inline std::vector<std::string> host_environment() {
 class Lv2World {
   public:
     Lv2World() {
+#if defined(ORVELLA_SANITIZED)
+        // As for the CLAP module: pixman (under cairo) leaves its start-up tables behind when it is
+        // unloaded, so the module and its libraries stay mapped for the leak checker to see them as the
+        // loaded libraries they were, whatever lilv unloads.
+        static void* const pinned = dlopen((std::string(ORVELLA_LV2_BUNDLE_DIR) + "/orvella.so").c_str(),
+                                           RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        (void)pinned;
+#endif
         setenv("LV2_PATH", lv2_path().c_str(), 1);
         world_ = lilv_world_new();
         lilv_world_load_all(world_);
@@ -58,7 +67,9 @@ class Lv2World {
     Lv2World(const Lv2World&) = delete;
     Lv2World& operator=(const Lv2World&) = delete;
 
-    LilvWorld* get() const { return world_; }
+    LilvWorld* get() const {
+        return world_;
+    }
     // A URI node that lives as long as the world.
     const LilvNode* uri(const std::string& text) {
         nodes_.push_back(lilv_new_uri(world_, text.c_str()));

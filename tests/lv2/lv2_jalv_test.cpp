@@ -81,6 +81,9 @@ class Screen {
 };
 
 TEST(Lv2Jalv, LoadsThePluginWithItsUiAndAKnobDragChangesTheControlPort) {
+    if (!host_environment().empty())
+        GTEST_SKIP()
+            << "jalv.gtk3 does not start with the sanitizer runtime preloaded; lv2_ui_tests drive the UI";
     XvfbServer xvfb;
     JackServer server(48000, 1024, "lv2jalv");
     JackTester tester;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -167,11 +166,14 @@ TEST(Lv2Tools, Lv2infoListsTheParameterPortsThenTheBypassThenTheAudio) {
     const EqParams params;
     const Result r = run(std::string("lv2info ") + quoted(STEREO_URI));
     ASSERT_EQ(r.status, 0);
+    // Each port's "Symbol:" line, in the order lv2info prints them.
     std::vector<std::string> symbols;
-    const std::regex symbol(R"(Symbol:\s+(\S+))");
-    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), symbol); it != std::sregex_iterator();
-         ++it)
-        symbols.push_back((*it)[1]);
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key, value;
+        if (words >> key >> value && key == "Symbol:") symbols.push_back(value);
+    }
     std::vector<std::string> expected;
     for (const Param* p : params) expected.emplace_back(p->id());
     for (const char* s : {"enabled", "in_l", "in_r", "out_l", "out_r"}) expected.emplace_back(s);
