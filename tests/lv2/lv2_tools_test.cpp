@@ -185,14 +185,13 @@ TEST(Lv2Tools, Lv2infoListsTheParameterPortsThenTheBypassThenTheAudio) {
 }
 
 TEST(Lv2Tools, TheTurtleValidatesAgainstTheLv2Schemas) {
-    // The specification bundles Debian's lv2-dev installs: their manifests declare them so.
+    // The schema bundles Debian's lv2-dev installs: the bundles there whose manifest names no binary
+    // (plug-in bundles, such as x42's, all do).
     std::string files;
     for (const auto& bundle : fs::directory_iterator("/usr/lib/lv2")) {
         std::ifstream manifest(bundle.path() / "manifest.ttl");
         const std::string text((std::istreambuf_iterator<char>(manifest)), std::istreambuf_iterator<char>());
-        if (text.find("lv2:Specification") == std::string::npos &&
-            text.find("owl:Ontology") == std::string::npos)
-            continue;
+        if (!manifest || text.find("lv2:binary") != std::string::npos) continue;
         for (const auto& f : fs::directory_iterator(bundle.path()))
             if (f.path().extension() == ".ttl") files.append(" ").append(quoted(f.path().string()));
     }
