@@ -1,6 +1,5 @@
 #include "clap/plugin_instance.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "clap/descriptor.h"
@@ -8,6 +7,7 @@
 #include "clap/gui_extension.h"
 #include "clap/state_io.h"
 #include "framework/flush_to_zero.h"
+#include "plugin/host_block.h"
 
 namespace orvella {
 
@@ -106,14 +106,9 @@ bool PluginInstance::activate(double sample_rate, std::uint32_t /*min_frames*/,
                               std::uint32_t /*max_frames*/) {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     if (!initialised_ || active_) return false;
-    // A rate that is not a positive finite number, or an absurd one, cannot be processed at.
-    if (!std::isfinite(sample_rate) || sample_rate <= 0.0 || sample_rate > 16.0e6) return false;
+    if (!accepts_sample_rate(sample_rate)) return false;
     sample_rate_ = static_cast<float>(sample_rate);
-    plugin_object_.initialise(sample_rate_);
-    {
-        FlushToZeroGuard ftz;
-        plugin_object_.reset();
-    }
+    start_at_rate(plugin_object_, sample_rate_);
     active_ = true;
     return true;
 }

@@ -105,7 +105,6 @@ class PluginInstance {
     // The values still on their way to the audio side, or null when it has applied them all.
     // [main-thread]
     const RestoredValues* restore_in_flight() const;
-    void process_piece(const clap_process_t& process, std::uint32_t begin, std::uint32_t end);
 
     clap_plugin_t plugin_{};
     const clap_host_t* host_;
