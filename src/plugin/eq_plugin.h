@@ -24,11 +24,13 @@ class EqPlugin {
     EqPlugin& operator=(const EqPlugin&) = delete;
 
     // Stores the host's rate in the shared cell and restarts the engine on the current
-    // parameters. Never fails. [main thread & !processing]
+    // parameters. Never fails, never allocates. [main thread before the audio starts (activation),
+    // or audio thread between blocks (after a state load); never during process or reset]
     void initialise(float sample_rate);
 
     // Restarts the engine at the last initialised rate, clears the peak and rewinds the analyser's
-    // count (its frames stay). [audio thread & !processing]
+    // count (its frames stay). Never allocates. [audio thread between blocks, or main thread before
+    // the audio starts]
     void reset();
 
     // One block, in place: channels[0] (and channels[1] for stereo) hold `frames` samples each,

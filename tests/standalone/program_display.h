@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -53,6 +55,25 @@ class ProgramDisplay {
         if (g == nullptr) return {0, 0};
         const std::pair<int, int> result{g->width, g->height};
         std::free(g);
+        return result;
+    }
+
+    // The smallest and largest size the window asks for in WM_NORMAL_HINTS, when it gives both.
+    std::optional<std::array<int, 4>> fixed_size(xcb_window_t window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+            nullptr);
+        if (reply == nullptr) return std::nullopt;
+        std::optional<std::array<int, 4>> result;
+        const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        constexpr std::uint32_t SMALLEST_AND_LARGEST = (1u << 4) | (1u << 5);
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 18 * 4 &&
+            (words[0] & SMALLEST_AND_LARGEST) == SMALLEST_AND_LARGEST) {
+            result = {static_cast<int>(words[5]), static_cast<int>(words[6]), static_cast<int>(words[7]),
+                      static_cast<int>(words[8])};
+        }
+        std::free(reply);
         return result;
     }
 
