@@ -76,6 +76,7 @@ TEST(BackendChoice, ABackendCountsOnlyOnceItHasStarted) {
          "Second",
          {"open First", "format 44100", "start First", "close First", "open Second", "format 44100",
           "start Second"},
+         "[INFO] The First backend is not available: First refuses to start\n"
          "[INFO] Using the Second backend\n"},
         {"auto takes the first that starts",
          "auto",
@@ -98,6 +99,7 @@ TEST(BackendChoice, ABackendCountsOnlyOnceItHasStarted) {
          "dummy",
          {"open First", "format 44100", "start First", "close First", "open Second", "format 44100",
           "start Second", "close Second", "format 48000"},
+         "[INFO] The First backend is not available: First refuses to start\n"
          "[ERROR] Could not initialize either the First or the Second backends, falling back to the dummy "
          "audio backend: Second refuses to start\n"
          "[ERROR] Falling back to the dummy audio backend, audio and MIDI will not work\n"},
