@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "standalone/program_console.h"
 #include "standalone/utf16.h"
 
@@ -18,9 +20,22 @@ std::vector<std::string> utf8_arguments(int argc, const char* const* argv) {
     return arguments;
 }
 
+namespace {
+
+UINT previous_output_code_page = 0;
+
+void restore_output_code_page() {
+    SetConsoleOutputCP(previous_output_code_page);
+}
+
+}  // namespace
+
 void use_utf8_console() {
-    // Without a console (output to a file or a pipe) these fail, and the bytes go out unchanged anyway.
-    SetConsoleOutputCP(CP_UTF8);
+    // The code page belongs to the console, which outlives the program: it is given back at exit. Without a
+    // console (output to a file or a pipe) there is nothing to set, and the bytes go out unchanged anyway.
+    previous_output_code_page = GetConsoleOutputCP();
+    if (previous_output_code_page != 0 && previous_output_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit(&restore_output_code_page);
 }
 
 }  // namespace orvella
