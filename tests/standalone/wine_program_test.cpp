@@ -98,11 +98,27 @@ class WineAlsa {
 const std::string OUTPUT_ENDPOINT = "Out: default";
 const std::string INPUT_ENDPOINT = "In: default";
 
+// Every run of the program has the suite's private Xvfb for its window. None runs without a display: a wine
+// process that tries to open a window without one leaves wine's desktop unusable for the windows of the
+// processes that follow it in the same wine session.
 class WineProgramTest : public ::testing::Test {
   protected:
+    static void SetUpTestSuite() {
+        if (!windows_build().empty()) xvfb_ = std::make_unique<test::XvfbServer>();
+    }
+    static void TearDownTestSuite() { xvfb_.reset(); }
+
     void SetUp() override {
         if (windows_build().empty()) GTEST_SKIP() << "ORVELLA_WINDOWS_BUILD names no Windows build";
         ASSERT_TRUE(std::filesystem::exists(program())) << program();
+        display_ = std::make_unique<ProgramDisplay>();
+    }
+    void TearDown() override {
+        // The next run looks for its own window.
+        if (display_) {
+            EXPECT_TRUE(eventually([&] { return display_->find("ORVELLA") == 0; }));
+        }
+        display_.reset();
     }
 
     static std::filesystem::path program() { return windows_build() / "orvella.exe"; }
@@ -115,6 +131,16 @@ class WineProgramTest : public ::testing::Test {
         env.push_back("LANG=C.UTF-8");
         return std::make_unique<ProgramRun>(args, env);
     }
+
+    // Waits for the window titled "ORVELLA"; 0 when none came.
+    xcb_window_t wait_for_window(ProgramRun& run) {
+        xcb_window_t window = 0;
+        EXPECT_TRUE(eventually([&] { return (window = display_->find("ORVELLA")) != 0; }, 30s)) << run.err();
+        return window;
+    }
+
+    static inline std::unique_ptr<test::XvfbServer> xvfb_;
+    std::unique_ptr<ProgramDisplay> display_;
 };
 
 const std::string SHORT_HELP = R"(ORVELLA
@@ -341,23 +367,15 @@ TEST_F(WineProgramTest, WithoutASoundDeviceWasapiFailsAndAutoFallsBackToDummy) {
     EXPECT_EQ(lines(chosen->err()),
               "[ERROR] Could not initialize the WASAPI backend: there is no audio output device\n");
 
-    // Without a display the program runs on without its window, until Ctrl-C.
-    auto automatic = start({}, {alsa.env(), "DISPLAY"});
-    ASSERT_TRUE(automatic->wait_for_err("Running without a window", 30s)) << automatic->err();
-    const std::string err = lines(automatic->err());
-    EXPECT_TRUE(
-        contains(err,
-                 "[INFO] The JACK backend is not available: JACK is not installed (libjack64.dll was not "
-                 "found)\n"
-                 "[ERROR] Could not initialize either the JACK or the WASAPI backends, falling back to "
-                 "the dummy audio backend: there is no audio output device\n"
-                 "[ERROR] Falling back to the dummy audio backend, audio and MIDI will not work\n"
-                 "[ERROR] The editor window cannot open: "))
-        << err;
-    EXPECT_TRUE(contains(err,
-                         "[INFO] Running without a window; the audio keeps running until Ctrl-C or "
-                         "Ctrl-Break\n"))
-        << err;
+    // auto says why JACK and WASAPI were passed over and runs on, with its window, until Ctrl-C.
+    auto automatic = start({}, {alsa.env()});
+    ASSERT_NE(wait_for_window(*automatic), 0u);
+    EXPECT_EQ(
+        lines(automatic->err()),
+        "[INFO] The JACK backend is not available: JACK is not installed (libjack64.dll was not found)\n"
+        "[ERROR] Could not initialize either the JACK or the WASAPI backends, falling back to the dummy "
+        "audio backend: there is no audio output device\n"
+        "[ERROR] Falling back to the dummy audio backend, audio and MIDI will not work\n");
     automatic->signal(SIGINT);
     EXPECT_EQ(automatic->wait_exit(), 0) << automatic->err();
 }
@@ -430,13 +448,14 @@ TEST_F(WineProgramTest, JackFailsWithAReasonAPersonUnderstands) {
 }
 
 // Ctrl-C as wine delivers it from a terminal (SIGINT), and Ctrl-C and Ctrl-Break as the console delivers
-// them on Windows (a thread at kernel32's CtrlRoutine, started by console_event.exe).
+// them on Windows (a thread at kernel32's CtrlRoutine, started by console_event.exe): each closes the
+// window and ends the program cleanly.
 TEST_F(WineProgramTest, CtrlCAndCtrlBreakEndTheProgramCleanly) {
     const WineAlsa alsa(WineAlsa::Devices::None);
     const std::string sender = (windows_build() / "tests" / "standalone" / "console_event.exe").string();
     for (const std::string how : {"SIGINT", "c", "break"}) {
-        auto run = start({"--backend", "dummy"}, {alsa.env(), "DISPLAY"});
-        ASSERT_TRUE(run->wait_for_err("Running without a window", 30s)) << run->err();
+        auto run = start({"--backend", "dummy"}, {alsa.env()});
+        ASSERT_NE(wait_for_window(*run), 0u) << how;
         if (how == "SIGINT") {
             run->signal(SIGINT);
         } else {
@@ -444,6 +463,8 @@ TEST_F(WineProgramTest, CtrlCAndCtrlBreakEndTheProgramCleanly) {
             EXPECT_EQ(send.wait_exit(), 0) << how << send.err();
         }
         EXPECT_EQ(run->wait_exit(), 0) << how << run->err();
+        EXPECT_EQ(run->err(), "") << how;
+        EXPECT_TRUE(eventually([&] { return display_->find("ORVELLA") == 0; })) << how;
     }
 }
 
@@ -476,8 +497,8 @@ TEST_F(WineProgramTest, AutoPlaysTheProcessedInputThroughWasapiAndTheMidiOptions
     for (const char* layout : {"1", "2"}) {
         auto run =
             start({"-l", layout, "--input-device", INPUT_ENDPOINT, "--midi-input", "x", "--midi-output", "y"},
-                  {alsa.env(), "DISPLAY"});
-        ASSERT_TRUE(run->wait_for_err("Running without a window", 30s)) << run->err();
+                  {alsa.env()});
+        ASSERT_NE(wait_for_window(*run), 0u) << layout;
         const std::string err = lines(run->err());
         EXPECT_TRUE(contains(err,
                              "[WARN] The plugin has no MIDI input; --midi-input is ignored\n"
@@ -537,18 +558,9 @@ int largest_channel_difference(const std::vector<std::uint32_t>& a, const std::v
     return largest;
 }
 
-// The program's window under a private Xvfb, which every wine process of the suite shares.
+// What the window shows and what it does with pointer and keys.
 class WineWindowTest : public WineProgramTest {
   protected:
-    static void SetUpTestSuite() { xvfb_ = std::make_unique<test::XvfbServer>(); }
-    static void TearDownTestSuite() { xvfb_.reset(); }
-
-    // Waits for the window titled "ORVELLA"; 0 when none came.
-    xcb_window_t wait_for_window(ProgramRun& run) {
-        xcb_window_t window = 0;
-        EXPECT_TRUE(eventually([&] { return (window = display_->find("ORVELLA")) != 0; }, 30s)) << run.err();
-        return window;
-    }
     // Waits until the window shows orvella-render's picture for `args` (within 2 levels per channel).
     void expect_shows(xcb_window_t window, const std::vector<std::string>& args) {
         int width = 0;
@@ -567,15 +579,6 @@ class WineWindowTest : public WineProgramTest {
             10s);
         EXPECT_LE(difference, 2);
     }
-
-    void SetUp() override {
-        WineProgramTest::SetUp();
-        if (!IsSkipped()) display_ = std::make_unique<ProgramDisplay>();
-    }
-    void TearDown() override { display_.reset(); }
-
-    static inline std::unique_ptr<test::XvfbServer> xvfb_;
-    std::unique_ptr<ProgramDisplay> display_;
 };
 
 TEST_F(WineWindowTest, ShowsThePanelAtEachScaleWithTheAboutBoxOnATitleClickUntilEscape) {
@@ -604,7 +607,6 @@ TEST_F(WineWindowTest, ShowsThePanelAtEachScaleWithTheAboutBoxOnATitleClickUntil
         EXPECT_EQ(run->wait_exit(), 0) << run->err();
         // A dummy chosen on purpose says nothing.
         EXPECT_EQ(run->err(), "") << k.scale;
-        EXPECT_TRUE(eventually([&] { return display_->find("ORVELLA") == 0; }));
     }
 }
 
