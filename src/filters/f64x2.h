@@ -33,6 +33,13 @@ inline F64x2 operator*(F64x2 a, F64x2 b) {
 inline double lane0(F64x2 a) {
     return _mm_cvtsd_f64(a.v);
 }
+// Two adjacent doubles, the first at a 16-byte boundary.
+inline F64x2 load2(const double* p) {
+    return {_mm_load_pd(p)};
+}
+inline void store2(double* p, F64x2 a) {
+    _mm_store_pd(p, a.v);
+}
 inline double lane1(F64x2 a) {
     return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v));
 }
@@ -67,6 +74,13 @@ inline F64x2 operator*(F64x2 a, F64x2 b) {
 }
 inline double lane0(F64x2 a) {
     return a.l;
+}
+inline F64x2 load2(const double* p) {
+    return {p[0], p[1]};
+}
+inline void store2(double* p, F64x2 a) {
+    p[0] = a.l;
+    p[1] = a.r;
 }
 inline double lane1(F64x2 a) {
     return a.r;
