@@ -44,6 +44,7 @@ void EqPlugin::process(std::span<float* const> channels, std::size_t frames) {
     } else if (channels.size() >= 2) {
         peak = process_stereo(channels[0], channels[1], frames);
     }
+    engine_.clear_non_finite();  // a NaN or infinity in this block leaves no trace in the next
     peak_->store(peak);
 }
 

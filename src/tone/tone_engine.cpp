@@ -92,6 +92,23 @@ StereoFrame ToneEngine::process_frame(float left, float right) {
     return StereoFrame{static_cast<float>(lane0(out)), static_cast<float>(lane1(out))};
 }
 
+void ToneEngine::clear_non_finite() {
+    const auto finite_or_zero = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    for (StereoBiquadState& st : tone_state_) {
+        st.s1 = f64x2(finite_or_zero(lane0(st.s1)), finite_or_zero(lane1(st.s1)));
+        st.s2 = f64x2(finite_or_zero(lane0(st.s2)), finite_or_zero(lane1(st.s2)));
+    }
+    low_cut_filter_.clear_non_finite();
+    high_cut_filter_.clear_non_finite();
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        // The saturation stage's memory is its last input; F of it is cached beside it.
+        if (!std::isfinite(sat_prev_[ch]) || !std::isfinite(sat_cache_[ch].f_prev)) {
+            sat_prev_[ch] = finite_or_zero(sat_prev_[ch]);
+            sat_cache_[ch] = SaturationCache{};
+        }
+    }
+}
+
 void ToneEngine::redesign() {
     redesign_tone();
     low_cut_filter_.design(sample_rate_, current_.low_cut_hz, PassKind::high_pass);

@@ -44,6 +44,12 @@ class ToneEngine {
     // One stereo frame (a mono caller feeds the same sample to both sides). [audio thread]
     StereoFrame process_frame(float left, float right);
 
+    // Clears every filter and saturation memory that a NaN or infinite input sample has made
+    // non-finite, so finite input gives finite output again; finite memories keep their bits. The
+    // block driver calls it after each block: a non-finite sample still passes through, and from
+    // the next block on its trace is gone. Costs a scan of some two hundred doubles. [audio thread]
+    void clear_non_finite();
+
     // Read-only views of the state.
     const BlockSettings& current() const { return current_; }
     const BlockSettings& target() const { return target_; }
