@@ -10,11 +10,13 @@
 //                           input: the two differ by the block driver, the ring pushes and the peak
 //   BM_PluginProcessNoSat   the same with saturation at 0, beside BM_EngineSettledNoSat
 //   BM_EngineClearNonFinite the per-block scan for non-finite filter memories, once per item
-// The engine runs as the block driver runs it, with the per-block scan after each block. Divide
+// The engine runs as the block driver runs it: process_block per block (split where a ramp's change
+// arrives), the per-block scan after each block. Divide
 // the reported time by 512 for nanoseconds per stereo frame. The cut cascades take the widest
 // path the processor offers; ORVELLA_CUT_PATH=sse2|avx2|avx512 narrows it (see cut_path.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -110,14 +112,18 @@ void run_engine(benchmark::State& state, double saturation, bool ramp) {
     for (int n = 0; n < 4 * BLOCK; ++n) engine.process_frame(in.left[n % BLOCK], in.right[n % BLOCK]);
     long frame = 0;
     for (auto _ : state) {
-        for (int n = 0; n < BLOCK; ++n, ++frame) {
+        // As the block driver runs it: one process_block call per block, split where Tilt moves.
+        int start = 0;
+        while (start < BLOCK) {
             if (ramp && frame % 960 == 0) {
                 s.tilt_db = s.tilt_db > 0.0 ? -3.0 : 3.0;
                 engine.update(s);
             }
-            const StereoFrame y = engine.process_frame(in.left[n], in.right[n]);
-            out_l[n] = y.left;
-            out_r[n] = y.right;
+            const int end = ramp ? std::min<int>(BLOCK, start + static_cast<int>(960 - frame % 960)) : BLOCK;
+            engine.process_block(&in.left[start], &in.right[start], &out_l[start], &out_r[start],
+                                 static_cast<std::size_t>(end - start));
+            frame += end - start;
+            start = end;
         }
         engine.clear_non_finite();
         benchmark::DoNotOptimize(out_l.data());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "cuts/cut_kernels.h"
 #include "cuts/cut_lanes.h"
 #include "cuts/cut_path.h"
 #include "filters/biquad.h"
@@ -56,15 +57,24 @@ class CutFilter {
     CutPath path() const { return path_; }
     bool set_path(CutPath path);
 
+    // The dry/wet blend of process(): fade 0 gives x itself, otherwise (sum - x) x fade + x.
+    static F64x2 blend(F64x2 sum, F64x2 x, double fade) {
+        if (fade == 0.0) return x;
+        if (fade == 1.0) return (sum - x) + x;  // x 1.0 is exact: skip it, the blend is on the critical path
+        return (sum - x) * splat(fade) + x;
+    }
+
+    // The packed sections and the weights in both lanes, for a caller that runs the steps itself
+    // (the engine's pipelined settled run, see cut_kernels.h). [audio thread]
+    CutLanes& packed() { return lanes_; }
+    const CutWeightLanes& weight_lanes() const { return weight_lanes_; }
+
     const Weights& weights() const { return weights_; }
     const Cascades& cascades() const { return cascades_; }
     BiquadState state(int channel, std::size_t cascade, std::size_t section) const;
 
   private:
     F64x2 sse2_sum(F64x2 x);
-    F64x2 sse2_section(std::size_t lane, F64x2 x);
-    template <std::size_t I, std::size_t... K>
-    F64x2 sse2_cascade(F64x2 x, std::index_sequence<K...>);
     void place_coefficients();
 
     // Coefficients and memories of both channels, packed for path_ (see cut_lanes.h).
@@ -73,7 +83,7 @@ class CutFilter {
     const CutPlaces* places_;
     Cascades cascades_{};
     Weights weights_{1.0, 0.0, 0.0, 0.0, 0.0};
-    std::array<F64x2, CUT_SLOPE_COUNT> weight_lanes_{splat(1.0)};  // weights_, in both lanes
+    CutWeightLanes weight_lanes_{splat(1.0)};  // weights_, in both lanes
 
     bool designed_ = false;
     double designed_rate_ = 0.0;
@@ -87,37 +97,11 @@ inline F64x2 CutFilter::process(F64x2 x, double fade) {
     const F64x2 sum = path_ == CutPath::avx512 ? cut_sum_avx512(lanes_, weight_lanes_, x)
                       : path_ == CutPath::avx2 ? cut_sum_avx2(lanes_, weight_lanes_, x)
                                                : sse2_sum(x);
-    if (fade == 0.0) return x;
-    if (fade == 1.0) return (sum - x) + x;  // x 1.0 is exact: skip it, the blend is on the critical path
-    return (sum - x) * splat(fade) + x;
-}
-
-// The two-lane path: one section of both channels per step, the cascades written out so that
-// their independent chains interleave in the pipeline.
-inline F64x2 CutFilter::sse2_section(std::size_t p, F64x2 x) {
-    const F64x2 floor = splat(BIQUAD_FLOOR);
-    const F64x2 y = load2(&lanes_.b0[p]) * x + load2(&lanes_.s1[p]);
-    store2(&lanes_.s1[p],
-           zero_below(load2(&lanes_.b1[p]) * x - load2(&lanes_.a1[p]) * y + load2(&lanes_.s2[p]), floor));
-    store2(&lanes_.s2[p], zero_below(load2(&lanes_.b2[p]) * x - load2(&lanes_.a2[p]) * y, floor));
-    return y;
-}
-
-template <std::size_t I, std::size_t... K>
-inline F64x2 CutFilter::sse2_cascade(F64x2 x, std::index_sequence<K...>) {
-    ((x = sse2_section(SSE2_PLACES[I][K], x)), ...);
-    return x;
+    return blend(sum, x, fade);
 }
 
 inline F64x2 CutFilter::sse2_sum(F64x2 x) {
-    static_assert(CASCADE_SECTIONS == std::array<std::size_t, CUT_SLOPE_COUNT>{1, 2, 3, 4, 8});
-    const F64x2 y0 = sse2_cascade<0>(x, std::make_index_sequence<1>{});
-    const F64x2 y1 = sse2_cascade<1>(x, std::make_index_sequence<2>{});
-    const F64x2 y2 = sse2_cascade<2>(x, std::make_index_sequence<3>{});
-    const F64x2 y3 = sse2_cascade<3>(x, std::make_index_sequence<4>{});
-    const F64x2 y4 = sse2_cascade<4>(x, std::make_index_sequence<8>{});
-    return splat(0.0) + y0 * weight_lanes_[0] + y1 * weight_lanes_[1] + y2 * weight_lanes_[2] +
-           y3 * weight_lanes_[3] + y4 * weight_lanes_[4];
+    return run_cut(Sse2CutRunner(lanes_, weight_lanes_, x));
 }
 
 }  // namespace orvella

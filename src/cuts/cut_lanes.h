@@ -82,7 +82,8 @@ struct alignas(64) CutLanes {
 // The weighted sum of the five cascades of both channels, lane 0 left: sum = 0 + y0 w0 + ... + y4 w4
 // in that order, as the scalar path adds. Defined for the wide paths in their own files, compiled
 // for their instruction sets; the caller makes sure the processor has them. [audio thread]
-F64x2 cut_sum_avx2(CutLanes& lanes, const std::array<F64x2, CUT_SLOPE_COUNT>& weights, F64x2 x);
-F64x2 cut_sum_avx512(CutLanes& lanes, const std::array<F64x2, CUT_SLOPE_COUNT>& weights, F64x2 x);
+using CutWeightLanes = std::array<F64x2, CUT_SLOPE_COUNT>;
+F64x2 cut_sum_avx2(CutLanes& lanes, const CutWeightLanes& weights, F64x2 x);
+F64x2 cut_sum_avx512(CutLanes& lanes, const CutWeightLanes& weights, F64x2 x);
 
 }  // namespace orvella

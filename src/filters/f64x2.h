@@ -30,6 +30,16 @@ inline F64x2 operator-(F64x2 a, F64x2 b) {
 inline F64x2 operator*(F64x2 a, F64x2 b) {
     return {_mm_mul_pd(a.v, b.v)};
 }
+inline F64x2 operator/(F64x2 a, F64x2 b) {
+    return {_mm_div_pd(a.v, b.v)};
+}
+// Sign flipped, as the scalar unary minus does (zeros included).
+inline F64x2 operator-(F64x2 a) {
+    return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))};
+}
+inline F64x2 abs(F64x2 a) {
+    return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)};
+}
 inline double lane0(F64x2 a) {
     return _mm_cvtsd_f64(a.v);
 }
@@ -71,6 +81,16 @@ inline F64x2 operator-(F64x2 a, F64x2 b) {
 }
 inline F64x2 operator*(F64x2 a, F64x2 b) {
     return {a.l * b.l, a.r * b.r};
+}
+inline F64x2 operator/(F64x2 a, F64x2 b) {
+    return {a.l / b.l, a.r / b.r};
+}
+inline F64x2 operator-(F64x2 a) {
+    return {-a.l, -a.r};
+}
+inline F64x2 abs(F64x2 a) {
+    return {a.l < 0.0 || (a.l == 0.0 && 1.0 / a.l < 0.0) ? -a.l : a.l,
+            a.r < 0.0 || (a.r == 0.0 && 1.0 / a.r < 0.0) ? -a.r : a.r};
 }
 inline double lane0(F64x2 a) {
     return a.l;

@@ -51,6 +51,7 @@ class EqPlugin {
     const ToneEngine& engine() const { return engine_; }
 
   private:
+    static constexpr std::size_t MONO_CHUNK = 256;  // frames of the mono path's right-side scratch
     float process_mono(float* samples, std::size_t frames);
     float process_stereo(float* left, float* right, std::size_t frames);
 

@@ -69,28 +69,143 @@ StereoFrame ToneEngine::process_frame(float left, float right) {
     design_counter_ = (design_counter_ + 1) % DESIGN_INTERVAL;
 
     const F64x2 x = f64x2(left, right);
+    F64x2 v = tone_frame(x);
+    v = low_cut_filter_.process(v, low_cut_fade(current_.low_cut_hz));
+    v = high_cut_filter_.process(v, high_cut_fade(current_.high_cut_hz));
+    return finish_frame(v, x);
+}
+
+F64x2 ToneEngine::tone_frame(F64x2 x) {
     const double a = current_.analog_amount;
-    F64x2 v = x;
     if (a > 0.0) {
         // Each channel draws from its own generator, one value before each tone section and one
         // after the last; drawing a channel's four up front leaves its stream order unchanged.
         std::array<double, 4> noise_l, noise_r;
         for (double& n : noise_l) n = analog_noise(rng_[0], a);
         for (double& n : noise_r) n = analog_noise(rng_[1], a);
-        v = v + f64x2(noise_l[0], noise_r[0]);
+        F64x2 v = x + f64x2(noise_l[0], noise_r[0]);
         for (std::size_t s = 0; s < 3; ++s)
             v = tick(tone_lanes_[s], tone_state_[s], v) + f64x2(noise_l[s + 1], noise_r[s + 1]);
-    } else {
-        v = tick_series<3>(tone_lanes_.data(), tone_state_.data(), v);
+        return v;
     }
-    v = low_cut_filter_.process(v, low_cut_fade(current_.low_cut_hz));
-    v = high_cut_filter_.process(v, high_cut_fade(current_.high_cut_hz));
-    const double sat = current_.saturation_amount;
-    const F64x2 wet = f64x2(saturate(sat_prev_[0], sat_cache_[0], lane0(v), sat),
-                            saturate(sat_prev_[1], sat_cache_[1], lane1(v), sat));
+    return tick_series<3>(tone_lanes_.data(), tone_state_.data(), x);
+}
+
+StereoFrame ToneEngine::finish_frame(F64x2 v, F64x2 x) {
+    const F64x2 wet = saturate(sat_prev_, sat_cache_, v, current_.saturation_amount);
     const F64x2 out = (wet * splat(output_gain_) - x) * splat(current_.eq_mix) + x;
     return StereoFrame{static_cast<float>(lane0(out)), static_cast<float>(lane1(out))};
 }
+
+void ToneEngine::process_block(const float* in_l, const float* in_r, float* out_l, float* out_r,
+                               std::size_t n) {
+    std::size_t i = 0;
+    for (; i < n && ramp_remaining_ > 0; ++i) {
+        const StereoFrame y = process_frame(in_l[i], in_r[i]);
+        out_l[i] = y.left;
+        out_r[i] = y.right;
+    }
+    if (n - i < 2 || low_cut_filter_.path() != high_cut_filter_.path()) {
+        for (; i < n; ++i) {
+            const StereoFrame y = process_frame(in_l[i], in_r[i]);
+            out_l[i] = y.left;
+            out_r[i] = y.right;
+        }
+        return;
+    }
+    // Settled for the rest of the block: nothing changes from frame to frame but the memories.
+    switch (low_cut_filter_.path()) {
+        case CutPath::avx512:
+            settled_avx512(in_l + i, in_r + i, out_l + i, out_r + i, n - i);
+            break;
+        case CutPath::avx2:
+            settled_avx2(in_l + i, in_r + i, out_l + i, out_r + i, n - i);
+            break;
+        case CutPath::sse2:
+            settled_sse2(in_l + i, in_r + i, out_l + i, out_r + i, n - i);
+            break;
+    }
+}
+
+// Frames in a software pipeline: frame i's tone sections and low cut run beside frame i - 1's high
+// cut. Each frame still takes every step in its own order (so every bit is as process_frame makes
+// it), but the two halves are independent, and with their vector steps interleaved the processor
+// works on two dependency chains at once. The saturation stage and the output follow for a few
+// dozen frames at a time: its library calls would otherwise break up the filter loop (every value
+// live across a call is spilled), and in a loop of their own the calls of successive frames overlap.
+// n >= 2.
+template <class Runner>
+[[gnu::always_inline]] inline void ToneEngine::settled_run(const float* in_l, const float* in_r, float* out_l,
+                                                           float* out_r, std::size_t n) {
+    CutFilter& low = low_cut_filter_;
+    CutFilter& high = high_cut_filter_;
+    const double low_fade = low_cut_fade(current_.low_cut_hz);
+    const double high_fade = high_cut_fade(current_.high_cut_hz);
+    constexpr std::size_t CHUNK = 32;
+    std::array<F64x2, CHUNK> inputs, filtered;  // of the frames waiting for saturation and output
+    std::size_t held = 0;
+    F64x2 x_prev = f64x2(in_l[0], in_r[0]);
+    F64x2 t = tone_frame(x_prev);
+    F64x2 u_prev = CutFilter::blend(run_cut(Runner(low.packed(), low.weight_lanes(), t)), t, low_fade);
+    for (std::size_t i = 1; i < n; ++i) {
+        const F64x2 x = f64x2(in_l[i], in_r[i]);  // read before frame i - 1 is written: in place works
+        t = tone_frame(x);
+        Runner low_run(low.packed(), low.weight_lanes(), t);
+        Runner high_run(high.packed(), high.weight_lanes(), u_prev);
+        run_cut_pair(low_run, high_run);
+        inputs[held] = x_prev;
+        filtered[held] = CutFilter::blend(high_run.sum(), u_prev, high_fade);
+        u_prev = CutFilter::blend(low_run.sum(), t, low_fade);
+        x_prev = x;
+        if (++held == CHUNK) {  // frames i - CHUNK to i - 1
+            finish_frames(inputs.data(), filtered.data(), out_l + (i - CHUNK), out_r + (i - CHUNK), CHUNK);
+            held = 0;
+        }
+    }
+    inputs[held] = x_prev;
+    filtered[held] =
+        CutFilter::blend(run_cut(Runner(high.packed(), high.weight_lanes(), u_prev)), u_prev, high_fade);
+    ++held;
+    finish_frames(inputs.data(), filtered.data(), out_l + (n - held), out_r + (n - held), held);
+    design_counter_ = (design_counter_ + n) % DESIGN_INTERVAL;
+}
+
+void ToneEngine::finish_frames(const F64x2* x, const F64x2* v, float* out_l, float* out_r,
+                               std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+        const StereoFrame y = finish_frame(v[j], x[j]);
+        out_l[j] = y.left;
+        out_r[j] = y.right;
+    }
+}
+
+void ToneEngine::settled_sse2(const float* in_l, const float* in_r, float* out_l, float* out_r,
+                              std::size_t n) {
+    settled_run<Sse2CutRunner>(in_l, in_r, out_l, out_r, n);
+}
+
+#if defined(ORVELLA_CUT_KERNELS_WIDE)
+__attribute__((target("avx2"))) void ToneEngine::settled_avx2(const float* in_l, const float* in_r,
+                                                              float* out_l, float* out_r, std::size_t n) {
+    settled_run<Avx2CutRunner>(in_l, in_r, out_l, out_r, n);
+}
+
+__attribute__((target("avx512f"))) void ToneEngine::settled_avx512(const float* in_l, const float* in_r,
+                                                                   float* out_l, float* out_r,
+                                                                   std::size_t n) {
+    settled_run<Avx512CutRunner>(in_l, in_r, out_l, out_r, n);
+}
+#else
+// Never called: cut_path_supported offers only the two-lane path here.
+void ToneEngine::settled_avx2(const float* in_l, const float* in_r, float* out_l, float* out_r,
+                              std::size_t n) {
+    settled_sse2(in_l, in_r, out_l, out_r, n);
+}
+void ToneEngine::settled_avx512(const float* in_l, const float* in_r, float* out_l, float* out_r,
+                                std::size_t n) {
+    settled_sse2(in_l, in_r, out_l, out_r, n);
+}
+#endif
 
 void ToneEngine::clear_non_finite() {
     const auto finite_or_zero = [](double v) { return std::isfinite(v) ? v : 0.0; };

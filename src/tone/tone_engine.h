@@ -44,6 +44,11 @@ class ToneEngine {
     // One stereo frame (a mono caller feeds the same sample to both sides). [audio thread]
     StereoFrame process_frame(float left, float right);
 
+    // n frames in order, each exactly as process_frame makes it; faster once settled, where frames
+    // overlap in a pipeline. The outputs may be the inputs (in place), and in_r may be in_l (mono).
+    // [audio thread]
+    void process_block(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+
     // Clears every filter and saturation memory that a NaN or infinite input sample has made
     // non-finite, so finite input gives finite output again; finite memories keep their bits. The
     // block driver calls it after each block: a non-finite sample still passes through, and from
@@ -69,6 +74,20 @@ class ToneEngine {
     const CutFilter& high_cut_filter() const { return high_cut_filter_; }
 
   private:
+    // The stages of process_frame: noise and tone sections, then saturation, gain and mix.
+    [[gnu::always_inline]] inline F64x2 tone_frame(F64x2 x);
+    [[gnu::always_inline]] inline StereoFrame finish_frame(F64x2 v, F64x2 x);
+    // finish_frame for `count` frames in order: inputs x, filtered signals v.
+    [[gnu::always_inline]] inline void finish_frames(const F64x2* x, const F64x2* v, float* out_l,
+                                                     float* out_r, std::size_t count);
+
+    // process_block's settled run on each path of the cut cascades (see cut_kernels.h).
+    template <class Runner>
+    void settled_run(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+    void settled_sse2(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+    void settled_avx2(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+    void settled_avx512(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+
     // Recomputes every coefficient set and the output gain from current_.
     void redesign();
     void redesign_tone();
