@@ -66,10 +66,12 @@ double CutFilter::process(int channel, double x, double fade) {
 }
 
 void CutFilter::ramp_weights(std::int64_t target_slope, double step) {
+    // weights_[i] += (t - weights_[i]) x step, on the copy in both lanes that process() reads
+    const F64x2 h = splat(step);
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
-        const double t = static_cast<std::int64_t>(i) == target_slope ? 1.0 : 0.0;
-        weights_[i] += (t - weights_[i]) * step;
-        weight_lanes_[i] = splat(weights_[i]);
+        const F64x2 t = splat(static_cast<std::int64_t>(i) == target_slope ? 1.0 : 0.0);
+        weight_lanes_[i] = weight_lanes_[i] + (t - weight_lanes_[i]) * h;
+        weights_[i] = lane0(weight_lanes_[i]);
     }
 }
 

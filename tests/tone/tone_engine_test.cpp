@@ -210,16 +210,20 @@ TEST(ToneEngine, BlocksMatchFrameByFrameOnEveryPath) {
             BlockSettings s = busy_settings();
             blocks.reset(FS, s);
             ToneEngine frames = blocks;  // the same generator streams too
-            const std::size_t lengths[] = {1, 2, 3, 700, 400, 1, 2, 333, 512, 97, 1200, 64};
+            const std::size_t lengths[] = {1, 2, 3, 700, 400, 1, 2, 333, 1, 2, 512, 97, 1200, 64};
             int n = 0;
             for (std::size_t b = 0; b < std::size(lengths); ++b) {
                 if (b == 3) {  // a ramp of 960 frames: ends inside the next block
                     s.tilt_db = -2.0;
                     s.high_cut_hz = 21950.0;  // the high cut half faded in
+                    s.low_slope = 2;          // a crossfade of the low cut's cascades
+                    s.high_slope = 0;
+                    s.volume_db = -4.0;  // the gain moves at redesigns
                 }
-                if (b == 8) {
+                if (b == 8) {  // a ramp that starts with blocks of one and two frames
                     s.saturation_amount = 0.0;
                     s.analog_amount = 0.0;
+                    s.eq_mix = 0.0;
                 }
                 blocks.update(s);
                 frames.update(s);
