@@ -9,11 +9,17 @@ CutFilter::CutFilter() : path_(default_cut_path()), places_(&cut_places(path_)) 
     lanes_.b0.fill(1.0);  // identity sections, also in the lanes no section uses
 }
 
+CutFilter::Weights CutFilter::one_hot(std::int64_t slope_index) {
+    Weights w{};
+    for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i)
+        w[i] = static_cast<std::int64_t>(i) == slope_index ? 1.0 : 0.0;
+    return w;
+}
+
 void CutFilter::reset(std::int64_t slope_index) {
-    for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
-        weights_[i] = static_cast<std::int64_t>(i) == slope_index ? 1.0 : 0.0;
-        weight_lanes_[i] = splat(weights_[i]);
-    }
+    weights_ = one_hot(slope_index);
+    for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) weight_lanes_[i] = splat(weights_[i]);
+    one_hot_ = slope_index;
     lanes_.s1.fill(0.0);
     lanes_.s2.fill(0.0);
 }
@@ -66,6 +72,8 @@ double CutFilter::process(int channel, double x, double fade) {
 }
 
 void CutFilter::ramp_weights(std::int64_t target_slope, double step) {
+    // Weights already one-hot on the target would stay as they are: t - w = 0 and w + 0 = w.
+    if (target_slope == one_hot_) return;
     // weights_[i] += (t - weights_[i]) x step, on the copy in both lanes that process() reads
     const F64x2 h = splat(step);
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
@@ -73,13 +81,25 @@ void CutFilter::ramp_weights(std::int64_t target_slope, double step) {
         weight_lanes_[i] = weight_lanes_[i] + (t - weight_lanes_[i]) * h;
         weights_[i] = lane0(weight_lanes_[i]);
     }
+    one_hot_ = weights_ == one_hot(target_slope) ? target_slope : -1;
 }
 
 namespace {
 
-// Finite values keep their bits; NaN and the infinities (all exponent bits set) become zero.
+constexpr std::uint64_t EXPONENT = 0x7ff0000000000000u;  // all set: NaN or an infinity
+
+// Adding one to the exponent field carries into the sign bit only when the field is all ones, so
+// one OR over the sums says whether any value is non-finite: a loop of integer adds and ORs that
+// the compiler runs two or more lanes wide.
+bool any_non_finite(const std::array<double, CUT_LANES>& values) {
+    std::uint64_t carries = 0;
+    for (const double v : values)
+        carries |= (std::bit_cast<std::uint64_t>(v) & EXPONENT) + 0x0010000000000000u;
+    return (carries >> 63) != 0;
+}
+
+// Finite values keep their bits; NaN and the infinities become zero.
 void zero_non_finite(std::array<double, CUT_LANES>& values) {
-    constexpr std::uint64_t EXPONENT = 0x7ff0000000000000u;
     for (double& v : values)
         if ((std::bit_cast<std::uint64_t>(v) & EXPONENT) == EXPONENT) v = 0.0;
 }
@@ -87,6 +107,8 @@ void zero_non_finite(std::array<double, CUT_LANES>& values) {
 }  // namespace
 
 void CutFilter::clear_non_finite() {
+    if (!any_non_finite(lanes_.s1) && !any_non_finite(lanes_.s2))
+        return;  // the usual case, looked at cheaply
     zero_non_finite(lanes_.s1);
     zero_non_finite(lanes_.s2);
 }

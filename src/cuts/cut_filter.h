@@ -84,6 +84,9 @@ class CutFilter {
     Cascades cascades_{};
     Weights weights_{1.0, 0.0, 0.0, 0.0, 0.0};
     CutWeightLanes weight_lanes_{splat(1.0)};  // weights_, in both lanes
+    std::int64_t one_hot_ = 0;                 // the slope the weights are exactly one-hot on, or -1
+
+    static Weights one_hot(std::int64_t slope_index);
 
     bool designed_ = false;
     double designed_rate_ = 0.0;

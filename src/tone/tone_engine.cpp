@@ -46,18 +46,7 @@ void ToneEngine::update(const BlockSettings& settings) {
     ramp_remaining_ = frames >= 1.0 ? static_cast<std::uint64_t>(std::min(frames, 1e15)) : 1u;
 }
 
-StereoFrame ToneEngine::process_frame(float left, float right) {
-    if (ramp_remaining_ > 0) ramp_step();
-    design_counter_ = (design_counter_ + 1) % DESIGN_INTERVAL;
-
-    const F64x2 x = f64x2(left, right);
-    F64x2 v = tone_frame(x);
-    v = low_cut_filter_.process(v, low_cut_fade(current_.low_cut_hz));
-    v = high_cut_filter_.process(v, high_cut_fade(current_.high_cut_hz));
-    return finish_frame(v, x, FrameScalars{current_.saturation_amount, output_gain_, current_.eq_mix});
-}
-
-void ToneEngine::ramp_step() {
+[[gnu::always_inline]] inline void ToneEngine::ramp_step() {
     const double h = 1.0 / static_cast<double>(ramp_remaining_);
     glide(current_.tilt_db, target_.tilt_db, h);
     glide(current_.pivot_hz, target_.pivot_hz, h);
@@ -76,6 +65,17 @@ void ToneEngine::ramp_step() {
     high_cut_filter_.ramp_weights(target_.high_slope, h);
     --ramp_remaining_;
     if (ramp_remaining_ == 0 || design_counter_ == 0) redesign();
+}
+
+StereoFrame ToneEngine::process_frame(float left, float right) {
+    if (ramp_remaining_ > 0) ramp_step();
+    design_counter_ = (design_counter_ + 1) % DESIGN_INTERVAL;
+
+    const F64x2 x = f64x2(left, right);
+    F64x2 v = tone_frame(x);
+    v = low_cut_filter_.process(v, low_cut_fade(current_.low_cut_hz));
+    v = high_cut_filter_.process(v, high_cut_fade(current_.high_cut_hz));
+    return finish_frame(v, x, FrameScalars{current_.saturation_amount, output_gain_, current_.eq_mix});
 }
 
 F64x2 ToneEngine::tone_frame(F64x2 x) {
@@ -256,9 +256,14 @@ void ToneEngine::run_avx512(const float* in_l, const float* in_r, float* out_l, 
 
 void ToneEngine::clear_non_finite() {
     const auto finite_or_zero = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    for (StereoBiquadState& st : tone_state_) {
-        st.s1 = f64x2(finite_or_zero(lane0(st.s1)), finite_or_zero(lane1(st.s1)));
-        st.s2 = f64x2(finite_or_zero(lane0(st.s2)), finite_or_zero(lane1(st.s2)));
+    // x 0.0 gives 0 for every finite x and NaN otherwise, so one sum says whether any is not.
+    F64x2 probe = splat(0.0);
+    for (const StereoBiquadState& st : tone_state_) probe = probe + st.s1 * splat(0.0) + st.s2 * splat(0.0);
+    if (!(lane0(probe) == 0.0 && lane1(probe) == 0.0)) {
+        for (StereoBiquadState& st : tone_state_) {
+            st.s1 = f64x2(finite_or_zero(lane0(st.s1)), finite_or_zero(lane1(st.s1)));
+            st.s2 = f64x2(finite_or_zero(lane0(st.s2)), finite_or_zero(lane1(st.s2)));
+        }
     }
     low_cut_filter_.clear_non_finite();
     high_cut_filter_.clear_non_finite();

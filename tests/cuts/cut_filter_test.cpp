@@ -274,6 +274,20 @@ TEST(CutFilter, WeightRampMovesLinearlyAndKeepsTheSumAtOne) {
     }
     EXPECT_NEAR(f.weights()[0], 0.0, 1e-15);
     EXPECT_NEAR(f.weights()[4], 1.0, 1e-15);
+
+    // Sent back midway to where it came from, the ramp glides back and ends exactly one-hot.
+    f.reset(0);
+    for (int n = 0; n < 10; ++n) f.ramp_weights(4, 1.0 / static_cast<double>(100 - n));
+    const double midway = f.weights()[4];
+    EXPECT_NEAR(midway, 0.1, 1e-12);
+    for (std::uint64_t left = 10; left > 0; --left) {
+        f.ramp_weights(0, 1.0 / static_cast<double>(left));
+        EXPECT_NEAR(f.weights()[4], midway * static_cast<double>(left - 1) / 10.0, 1e-12);
+    }
+    EXPECT_EQ(f.weights(), (CutFilter::Weights{1.0, 0.0, 0.0, 0.0, 0.0}));
+    // Held one-hot, further steps towards the same slope change nothing.
+    f.ramp_weights(0, 0.5);
+    EXPECT_EQ(f.weights(), (CutFilter::Weights{1.0, 0.0, 0.0, 0.0, 0.0}));
 }
 
 TEST(CutFilter, MeasuredMagnitudeMatchesTheAnalyticBlend) {
