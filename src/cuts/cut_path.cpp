@@ -45,7 +45,11 @@ std::optional<CutPath> parse_cut_path(std::string_view name) {
 }
 
 bool cut_path_supported(CutPath path) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(_WIN32)
+    // GCC on 64-bit Windows keeps the stack 16-byte aligned and may spill 32- and 64-byte vectors
+    // with aligned moves (GCC bug 54412): the wide paths stay off there.
+    return path == CutPath::sse2;
+#elif defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();  // may run from a static initialiser, before libgcc's own
     switch (path) {
         case CutPath::sse2:
