@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "cuts/cut_kernels.h"
 #include "cuts/cut_lanes.h"
@@ -15,7 +14,6 @@
 #include "filters/biquad.h"
 #include "filters/f64x2.h"
 #include "filters/filter_design.h"
-#include "filters/stereo_biquad.h"
 
 namespace orvella {
 
@@ -65,7 +63,7 @@ class CutFilter {
     }
 
     // The packed sections and the weights in both lanes, for a caller that runs the steps itself
-    // (the engine's pipelined settled run, see cut_kernels.h). [audio thread]
+    // (the engine's pipelined block run, see cut_kernels.h). [audio thread]
     CutLanes& packed() { return lanes_; }
     const CutWeightLanes& weight_lanes() const { return weight_lanes_; }
 
