@@ -60,9 +60,9 @@ void BM_BiquadFloor(benchmark::State& state) {
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i)
         for (std::size_t k = 0; k < CASCADE_SECTIONS[i]; ++k, ++at) {
             low[at] = stereo_biquad(
-                design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::high_pass));
+                design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::HighPass));
             high[at] = stereo_biquad(
-                design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::low_pass));
+                design_pass(cut.c, cut.s, butterworth_q(CASCADE_SECTIONS[i], k), PassKind::LowPass));
         }
     std::array<StereoBiquadState, 3> tone_st{};
     std::array<StereoBiquadState, 18> low_st{}, high_st{};

@@ -89,7 +89,7 @@ class CutFilter {
     bool designed_ = false;
     double designed_rate_ = 0.0;
     double designed_cutoff_ = 0.0;
-    PassKind designed_kind_ = PassKind::high_pass;
+    PassKind designed_kind_ = PassKind::HighPass;
 };
 
 inline F64x2 CutFilter::process(F64x2 x, double fade) {

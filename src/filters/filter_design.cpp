@@ -55,7 +55,7 @@ Biquad design_pass(double c, double s, double q, PassKind kind) {
     const double a0 = 1.0 + alpha;
     const double a1 = -2.0 * c;
     const double a2 = 1.0 - alpha;
-    if (kind == PassKind::low_pass) {
+    if (kind == PassKind::LowPass) {
         const double b0 = (1.0 - c) / 2.0;
         return normalised(a0, a1, a2, b0, 1.0 - c, b0);
     }

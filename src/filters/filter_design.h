@@ -13,7 +13,7 @@
 
 namespace orvella {
 
-enum class PassKind { high_pass, low_pass };
+enum class PassKind { HighPass, LowPass };
 
 // Second-order sections of the cut cascade for each slope index (12, 24, 36, 48, 96 dB/oct).
 inline constexpr std::size_t CUT_SLOPE_COUNT = 5;

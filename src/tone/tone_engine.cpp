@@ -278,8 +278,8 @@ void ToneEngine::clear_non_finite() {
 
 void ToneEngine::redesign() {
     redesign_tone();
-    low_cut_filter_.design(sample_rate_, current_.low_cut_hz, PassKind::high_pass);
-    high_cut_filter_.design(sample_rate_, current_.high_cut_hz, PassKind::low_pass);
+    low_cut_filter_.design(sample_rate_, current_.low_cut_hz, PassKind::HighPass);
+    high_cut_filter_.design(sample_rate_, current_.high_cut_hz, PassKind::LowPass);
     if (!(current_.volume_db == gain_volume_db_)) {
         output_gain_ = std::pow(10.0, current_.volume_db / 20.0);
         gain_volume_db_ = current_.volume_db;

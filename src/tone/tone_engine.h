@@ -69,7 +69,6 @@ class ToneEngine {
     const ChannelTolerance& tolerance() const { return tolerance_; }
     const ChannelTolerance& tolerance_target() const { return tolerance_target_; }
     const ChannelRng& rng() const { return rng_; }
-    const std::array<double, 2>& sat_prev() const { return sat_prev_; }
     const CutFilter& low_cut_filter() const { return low_cut_filter_; }
     const CutFilter& high_cut_filter() const { return high_cut_filter_; }
 

@@ -29,7 +29,7 @@ TEST(CutFilter, FreshAndResetState) {
     EXPECT_EQ(f.cascades()[4][7], Biquad{});
     EXPECT_EQ(f.process(0, 0.25, 1.0), 0.25);  // identity sections
 
-    f.design(FS, 300.0, PassKind::high_pass);
+    f.design(FS, 300.0, PassKind::HighPass);
     for (int n = 0; n < 100; ++n) f.process(1, signal(n), 1.0);
     const CutFilter::Cascades designed = f.cascades();
     f.reset(3);
@@ -42,12 +42,12 @@ TEST(CutFilter, FreshAndResetState) {
 
 TEST(CutFilter, DesignsEveryCascadeAtTheLimitedCorner) {
     CutFilter f;
-    f.design(44100.0, 21000.0, PassKind::low_pass);
+    f.design(44100.0, 21000.0, PassKind::LowPass);
     const Corner c = corner(19845.0, 44100.0);
     for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i) {
         const std::size_t n = CASCADE_SECTIONS[i];
         for (std::size_t k = 0; k < n; ++k)
-            EXPECT_EQ(f.cascades()[i][k], design_pass(c.c, c.s, butterworth_q(n, k), PassKind::low_pass))
+            EXPECT_EQ(f.cascades()[i][k], design_pass(c.c, c.s, butterworth_q(n, k), PassKind::LowPass))
                 << i << k;
         for (std::size_t k = n; k < MAX_CASCADE_SECTIONS; ++k)
             EXPECT_EQ(f.cascades()[i][k], Biquad{}) << i << k;
@@ -58,7 +58,7 @@ TEST(CutFilter, FadeZeroPassesExactlyWhileTheCascadesStayWarm) {
     CutFilter faded, engaged;
     for (CutFilter* f : {&faded, &engaged}) {
         f->reset(2);
-        f->design(FS, 2000.0, PassKind::low_pass);
+        f->design(FS, 2000.0, PassKind::LowPass);
     }
     for (int n = 0; n < 500; ++n) {
         const double x = signal(n);
@@ -74,7 +74,7 @@ TEST(CutFilter, OneHotWeightsSelectASingleCascade) {
     for (std::int64_t slope = 0; slope < 5; ++slope) {
         CutFilter f;
         f.reset(slope);
-        f.design(FS, 150.0, PassKind::high_pass);
+        f.design(FS, 150.0, PassKind::HighPass);
         const auto i = static_cast<std::size_t>(slope);
         std::array<BiquadState, MAX_CASCADE_SECTIONS> alone{};
         for (int n = 0; n < 300; ++n) {
@@ -90,7 +90,7 @@ TEST(CutFilter, StereoPathIsBitIdenticalToTheScalarPath) {
     CutFilter scalar, pair;
     for (CutFilter* f : {&scalar, &pair}) {
         f->reset(1);
-        f->design(FS, 80.0, PassKind::high_pass);
+        f->design(FS, 80.0, PassKind::HighPass);
     }
     // a slope crossfade and a partial fade exercise every weight and the blend
     const double fades[] = {1.0, 0.37, 0.0, 1.0};
@@ -168,8 +168,8 @@ class CutFilterPath : public ::testing::TestWithParam<CutPath> {
 };
 
 TEST_P(CutFilterPath, GivesTheScalarBits) {
-    for (const PassKind kind : {PassKind::high_pass, PassKind::low_pass}) {
-        SCOPED_TRACE(kind == PassKind::high_pass ? "high-pass" : "low-pass");
+    for (const PassKind kind : {PassKind::HighPass, PassKind::LowPass}) {
+        SCOPED_TRACE(kind == PassKind::HighPass ? "high-pass" : "low-pass");
         expect_scalar_bits_on(GetParam(), kind);
     }
 }
@@ -179,7 +179,7 @@ TEST_P(CutFilterPath, ChangingPathMidStreamCarriesTheMemories) {
     for (const CutPath p : ALL_CUT_PATHS)
         if (cut_path_supported(p)) others.push_back(p);
     others.push_back(GetParam());
-    expect_scalar_bits_on(GetParam(), PassKind::high_pass, others);
+    expect_scalar_bits_on(GetParam(), PassKind::HighPass, others);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPath, CutFilterPath, ::testing::ValuesIn(ALL_CUT_PATHS),
@@ -232,7 +232,7 @@ TEST_P(CutFilterPath, ClearingNonFiniteMemoriesTouchesNothingElse) {
         for (CutFilter* f : {&poisoned, &clean}) {
             ASSERT_TRUE(f->set_path(GetParam()));
             f->reset(4);
-            f->design(FS, 500.0, PassKind::low_pass);
+            f->design(FS, 500.0, PassKind::LowPass);
         }
         for (int n = 0; n < 300; ++n) {
             const double l = n == 100 ? bad : signal(n), r = signal(n + 5);
@@ -297,9 +297,9 @@ TEST(CutFilter, MeasuredMagnitudeMatchesTheAnalyticBlend) {
         double cutoff, freq, fade;
     };
     for (const Case c :
-         {Case{PassKind::high_pass, 0, 1000.0, 500.0, 1.0}, Case{PassKind::high_pass, 4, 1000.0, 800.0, 0.6},
-          Case{PassKind::low_pass, 2, 3000.0, 3000.0, 1.0},
-          Case{PassKind::low_pass, 3, 3000.0, 4500.0, 0.25}}) {
+         {Case{PassKind::HighPass, 0, 1000.0, 500.0, 1.0}, Case{PassKind::HighPass, 4, 1000.0, 800.0, 0.6},
+          Case{PassKind::LowPass, 2, 3000.0, 3000.0, 1.0},
+          Case{PassKind::LowPass, 3, 3000.0, 4500.0, 0.25}}) {
         CutFilter f;
         f.reset(c.slope);
         f.design(FS, c.cutoff, c.kind);

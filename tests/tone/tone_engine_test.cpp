@@ -66,8 +66,8 @@ struct ScalarEngine {
     }
     void redesign() {
         for (std::size_t c = 0; c < 2; ++c) sections[c] = design_tone_sections(current, fs, tolerance[c]);
-        low.design(fs, current.low_cut_hz, PassKind::high_pass);
-        high.design(fs, current.high_cut_hz, PassKind::low_pass);
+        low.design(fs, current.low_cut_hz, PassKind::HighPass);
+        high.design(fs, current.high_cut_hz, PassKind::LowPass);
         gain = std::pow(10.0, current.volume_db / 20.0);
     }
     void update(const BlockSettings& s) {
