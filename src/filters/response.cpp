@@ -69,9 +69,9 @@ ResponseEvaluator::ResponseEvaluator(const BlockSettings& settings, double sampl
     : sample_rate_(sample_rate),
       volume_db_(settings.volume_db),
       tone_(design_tone_sections(settings, sample_rate, ToneTolerance{})),
-      low_cut_(design_cut(sample_rate, settings.low_cut_hz, PassKind::high_pass, settings.low_slope,
+      low_cut_(design_cut(sample_rate, settings.low_cut_hz, PassKind::HighPass, settings.low_slope,
                           low_cut_fade(settings.low_cut_hz))),
-      high_cut_(design_cut(sample_rate, settings.high_cut_hz, PassKind::low_pass, settings.high_slope,
+      high_cut_(design_cut(sample_rate, settings.high_cut_hz, PassKind::LowPass, settings.high_slope,
                            high_cut_fade(settings.high_cut_hz))) {}
 
 double ResponseEvaluator::db_at(double freq_hz) const {

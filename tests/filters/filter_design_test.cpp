@@ -78,7 +78,7 @@ TEST(Tick, TransposedDirectFormAndFloor) {
 
 TEST(Tick, ZerosBringASettlingSectionToExactlyZero) {
     const Corner k = corner(1000.0, 48000.0);
-    const Biquad lp = design_pass(k.c, k.s, 0.7071, PassKind::low_pass);
+    const Biquad lp = design_pass(k.c, k.s, 0.7071, PassKind::LowPass);
     BiquadState st;
     tick(lp, st, 1.0);
     int frames = 0;

@@ -83,7 +83,7 @@ TEST(ResponseDb, IgnoresBypassAnalogAndSaturation) {
 }
 
 TEST(CutMagnitude, CornerIsMinusThreeDecibelsForEverySlope) {
-    for (const PassKind kind : {PassKind::high_pass, PassKind::low_pass}) {
+    for (const PassKind kind : {PassKind::HighPass, PassKind::LowPass}) {
         for (std::int64_t slope = 0; slope < 5; ++slope) {
             EXPECT_NEAR(cut_magnitude(FS, 1234.0, 1234.0, kind, slope, 1.0), 1.0 / std::numbers::sqrt2,
                         1e-12);
@@ -96,10 +96,10 @@ TEST(CutMagnitude, PartialFadeIsTheBlendOfDryAndFiltered) {
     // The faded cut is the magnitude of dry + fade x (filtered - dry), not a scaled filter magnitude.
     const double fade = 0.3;
     const Corner k = corner(5000.0, FS);
-    const auto h = section_response(design_pass(k.c, k.s, butterworth_q(1, 0), PassKind::low_pass),
+    const auto h = section_response(design_pass(k.c, k.s, butterworth_q(1, 0), PassKind::LowPass),
                                     2.0 * std::numbers::pi * 3000.0 / FS);
     const double expected = std::abs(1.0 + fade * (h - 1.0));
-    EXPECT_NEAR(cut_magnitude(FS, 5000.0, 3000.0, PassKind::low_pass, 0, fade), expected, 1e-14);
+    EXPECT_NEAR(cut_magnitude(FS, 5000.0, 3000.0, PassKind::LowPass, 0, fade), expected, 1e-14);
     EXPECT_GT(std::abs(expected - std::abs(h)), 1e-3);  // the blend is not the plain filter
 }
 
@@ -130,8 +130,8 @@ namespace orvella {
 namespace {
 
 TEST(CutMagnitudeDeathTest, SlopeOutsideTheScheduleStops) {
-    EXPECT_DEATH(cut_magnitude(48000.0, 100.0, 50.0, PassKind::high_pass, 5, 1.0), "");
-    EXPECT_DEATH(cut_magnitude(48000.0, 100.0, 50.0, PassKind::high_pass, -1, 1.0), "");
+    EXPECT_DEATH(cut_magnitude(48000.0, 100.0, 50.0, PassKind::HighPass, 5, 1.0), "");
+    EXPECT_DEATH(cut_magnitude(48000.0, 100.0, 50.0, PassKind::HighPass, -1, 1.0), "");
 }
 
 }  // namespace
