@@ -1,5 +1,7 @@
 # orvella_add_test(NAME SOURCES ... LIBS ... [LOCKFREE] [SERIAL] [LABELS ...])
-#   One GoogleTest program; every test case becomes a CTest test.
+#   One GoogleTest program; every test case becomes a CTest test. Under an emulator (the Windows
+#   build's wine), where every process start costs up to seconds, the program is one CTest test that
+#   runs all its cases in one process.
 #   LOCKFREE marks suites of lock-free code: the ThreadSanitizer build builds and runs only those.
 #   SERIAL keeps the program's cases from running in parallel with each other (shared servers, timing).
 find_package(GTest REQUIRED)
@@ -25,6 +27,11 @@ function(orvella_add_test name)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ${props} TIMEOUT 300)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props} TIMEOUT 300)
+  endif()
 endfunction()
