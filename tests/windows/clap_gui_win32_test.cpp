@@ -29,7 +29,7 @@ std::string reference_path(const std::string& file) {
 }
 
 // Applies settings as a host's typed entry does: the parameter's text to value, then a flush.
-void apply(const PluginHandle& plugin, const std::vector<TextChange>& settings) {
+void apply_settings(const PluginHandle& plugin, const std::vector<TextChange>& settings) {
     InputEvents events;
     for (const TextChange& s : settings) {
         double value = 0.0;
@@ -137,7 +137,7 @@ TEST_F(ClapGuiWin32, FullCycleTwiceShowsTheLinuxPictureAndLeavesNothingBehind) {
 TEST_F(ClapGuiWin32, SettingsShowAsOrvellaRenderDrawsThem) {
     PluginHandle plugin(host);
     const PictureCase& picture = PICTURE_CASES[2];
-    apply(plugin, picture.settings);
+    apply_settings(plugin, picture.settings);
     const auto& g = gui_of(plugin);
     ASSERT_TRUE(g.create(plugin.get(), CLAP_WINDOW_API_WIN32, false));
     const clap_window_t window = parent_window();

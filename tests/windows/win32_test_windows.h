@@ -9,9 +9,26 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace orvella::test {
+
+// The private X server has no window manager, and wine waits two seconds at every top-level window
+// it destroys or hides for one to withdraw it. Wine's own setting for this program (in the wine
+// prefix's registry, under the program's name) lets it skip that; it is read when the program opens
+// its first window.
+inline bool no_window_manager_here() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring program(path);
+    program.erase(0, program.find_last_of(L"\\/") + 1);
+    const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\X11 Driver";
+    static const wchar_t NO[] = L"N";
+    return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Managed", REG_SZ, NO, sizeof NO) ==
+           ERROR_SUCCESS;
+}
+inline const bool WINE_WITHOUT_WINDOW_MANAGER = no_window_manager_here();
 
 // A top-level popup window of the test's own, standing for a host's window.
 class TestParentWindow {
