@@ -38,7 +38,7 @@ bool params_get_info(const clap_plugin_t* plugin, std::uint32_t index, clap_para
 bool params_get_value(const clap_plugin_t* plugin, clap_id id, double* value) {
     PluginInstance* p = main_thread_self(plugin);
     if (p == nullptr || value == nullptr) return false;
-    const auto v = p->params().host_value(id);
+    const auto v = p->host_value(id);
     if (!v) return false;
     *value = *v;
     return true;

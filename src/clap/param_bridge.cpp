@@ -72,8 +72,7 @@ bool ParamBridge::info(std::uint32_t index, clap_param_info_t* info) const {
     return true;
 }
 
-double ParamBridge::host_value(const Param& param) const {
-    const float plain = param.unmodulated_plain();
+double ParamBridge::host_value(const Param& param, float plain) const {
     return is_continuous(param) ? param.exact_normalised(plain) : plain;
 }
 

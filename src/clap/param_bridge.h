@@ -30,7 +30,9 @@ class ParamBridge {
 
     bool info(std::uint32_t index, clap_param_info_t* info) const;
     // Unmodulated value in host units.
-    double host_value(const Param& param) const;
+    double host_value(const Param& param) const { return host_value(param, param.unmodulated_plain()); }
+    // A plain value of this parameter in host units.
+    double host_value(const Param& param, float plain) const;
     std::optional<double> host_value(clap_id id) const;
 
     bool value_to_text(clap_id id, double value, char* out, std::uint32_t capacity) const;

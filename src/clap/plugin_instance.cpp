@@ -1,6 +1,5 @@
 #include "clap/plugin_instance.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "clap/descriptor.h"
@@ -8,6 +7,7 @@
 #include "clap/gui_extension.h"
 #include "clap/state_io.h"
 #include "framework/flush_to_zero.h"
+#include "plugin/host_block.h"
 #include "window/platform_window.h"
 
 namespace orvella {
@@ -107,15 +107,9 @@ bool PluginInstance::activate(double sample_rate, std::uint32_t /*min_frames*/,
                               std::uint32_t /*max_frames*/) {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     if (!initialised_ || active_) return false;
-    // A rate that is not a positive finite number, or an absurd one, cannot be processed at.
-    if (!std::isfinite(sample_rate) || sample_rate <= 0.0 || sample_rate > 16.0e6) return false;
+    if (!accepts_sample_rate(sample_rate)) return false;
     sample_rate_ = static_cast<float>(sample_rate);
-    restore_pending_.store(false, std::memory_order_relaxed);
-    plugin_object_.initialise(sample_rate_);
-    {
-        FlushToZeroGuard ftz;
-        plugin_object_.reset();
-    }
+    start_at_rate(plugin_object_, sample_rate_);
     active_ = true;
     return true;
 }
@@ -125,6 +119,12 @@ void PluginInstance::deactivate() {
     if (!active_) return;
     processing_.store(false, std::memory_order_relaxed);
     active_ = false;
+    // The audio side has stopped: a load it never reached is applied here, and the next activation
+    // starts from it.
+    if (const PendingRestore* restore = restores_.take()) {
+        apply_restored(*plugin_object_.params(), restore->values);
+        loads_applied_.store(restore->load, std::memory_order_release);
+    }
 }
 
 bool PluginInstance::start_processing() {
@@ -168,10 +168,26 @@ const void* PluginInstance::extension(const char* id) const {
     return nullptr;
 }
 
+const RestoredValues* PluginInstance::restore_in_flight() const {
+    const bool applied = loads_applied_.load(std::memory_order_acquire) == loads_handed_over_;
+    return applied ? nullptr : &restore_view_;
+}
+
+std::optional<double> PluginInstance::host_value(clap_id id) const {
+    ORVELLA_ASSERT_MAIN_THREAD(threads_);
+    const auto index = bridge_.index_of(id);
+    if (!index) return std::nullopt;
+    const Param& param = plugin_object_.params()->at(*index);
+    const RestoredValues* pending = restore_in_flight();
+    if (pending != nullptr && pending->names(*index))
+        return bridge_.host_value(param, pending->plain[*index]);
+    return bridge_.host_value(param);
+}
+
 bool PluginInstance::save_state(const clap_ostream_t* stream) const {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     if (stream == nullptr) return false;
-    return write_all(*stream, state_to_json(*plugin_object_.params(), PLUGIN_VERSION));
+    return write_all(*stream, state_to_json(*plugin_object_.params(), PLUGIN_VERSION, restore_in_flight()));
 }
 
 bool PluginInstance::load_state(const clap_istream_t* stream) {
@@ -182,9 +198,24 @@ bool PluginInstance::load_state(const clap_istream_t* stream) {
     if (!bytes) return false;
     auto state = parse_state_json(*bytes);
     if (!state) return false;
-    restore_state(*plugin_object_.params(), std::move(*state));
-    // The engine restarts from the restored values (no glide); while inactive, activate does it.
-    if (active_) restore_pending_.store(true, std::memory_order_release);
+    const RestoredValues values = restored_values(*plugin_object_.params(), std::move(*state));
+    if (!active_) {
+        // Nothing runs on the audio side; activation restarts the engine from these values.
+        apply_restored(*plugin_object_.params(), values);
+        return true;
+    }
+    // Loads the audio side has not reached yet still apply, under this one.
+    if (restore_in_flight() != nullptr) {
+        restore_view_.overlay(values);
+    } else {
+        restore_view_ = values;
+    }
+    const std::uint64_t load = ++loads_handed_over_;
+    restores_.publish([&](PendingRestore& slot, bool waiting) {
+        if (!waiting) slot.values = RestoredValues{};
+        slot.values.overlay(values);
+        slot.load = load;
+    });
     return true;
 }
 

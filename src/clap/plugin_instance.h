@@ -11,11 +11,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "clap/audio_ports.h"
 #include "clap/param_bridge.h"
+#include "clap/state_io.h"
 #include "clap/thread_rules.h"
 #include "framework/gesture_queue.h"
+#include "framework/latest_mailbox.h"
 #include "plugin/eq_plugin.h"
 
 namespace orvella {
@@ -46,11 +49,17 @@ class PluginInstance {
 
     // ---- parameters ----
     ParamBridge& params() { return bridge_; }
+    // The value hosts read back, in host units: a state loaded but not yet applied by the audio
+    // side already answers for the parameters it names. [main-thread]
+    std::optional<double> host_value(clap_id id) const;
     // Applies host events and the editor's pending gestures outside processing.
     // [active ? audio-thread : main-thread]
     void flush(const clap_input_events_t* in, const clap_output_events_t* out);
 
     // ---- state ----  [main-thread]
+    // While the instance is active the audio side alone writes parameters, so a load there is only
+    // read and checked here and handed over; the audio side applies it whole at the start of its
+    // next block or flush, then initialises and resets. While inactive it is applied at once.
     bool save_state(const clap_ostream_t* stream) const;
     bool load_state(const clap_istream_t* stream);
 
@@ -84,9 +93,18 @@ class PluginInstance {
         PluginInstance& owner_;
     };
 
+    // A loaded state on its way to the audio side, with the number of the load that made it.
+    struct PendingRestore {
+        RestoredValues values;
+        std::uint64_t load = 0;
+    };
+
     void drain_gestures(const clap_output_events_t* out, std::uint32_t time);
+    // Applies a state handed over by the main thread, if one waits. [audio-thread & active]
     void apply_pending_restore();
-    void process_piece(const clap_process_t& process, std::uint32_t begin, std::uint32_t end);
+    // The values still on their way to the audio side, or null when it has applied them all.
+    // [main-thread]
+    const RestoredValues* restore_in_flight() const;
 
     clap_plugin_t plugin_{};
     const clap_host_t* host_;
@@ -105,8 +123,14 @@ class PluginInstance {
     bool active_ = false;
     std::atomic<bool> processing_{false};
     float sample_rate_ = 48000.0f;
-    // Set by a state load while active; the audio side re-initialises before its next block.
-    std::atomic<bool> restore_pending_{false};
+
+    // Loads made while active travel main -> audio through the mailbox. The main thread numbers
+    // them and keeps what it has handed over and not yet seen applied (answering host reads from
+    // it); the audio side reports the number of the last load it applied.
+    LatestMailbox<PendingRestore> restores_;
+    std::uint64_t loads_handed_over_ = 0;  // main thread
+    RestoredValues restore_view_;          // main thread
+    std::atomic<std::uint64_t> loads_applied_{0};
 };
 
 }  // namespace orvella

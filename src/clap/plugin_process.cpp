@@ -1,12 +1,9 @@
 // The audio side of an instance: blocks cut at every parameter and transport event, the editor's
 // gestures, and flush outside processing.
 
-#include <array>
-#include <cstring>
-#include <span>
-
 #include "clap/plugin_instance.h"
 #include "framework/flush_to_zero.h"
+#include "plugin/host_block.h"
 
 namespace orvella {
 
@@ -44,16 +41,11 @@ void push_value(const clap_output_events_t* out, clap_id id, double value, std::
 
 // The buffers of one process call, checked once: the main output and, when the host gives one,
 // the main input with the same channel count.
-struct Buffers {
-    std::array<float*, 2> out{};
-    std::array<const float*, 2> in{};
-    bool has_input = false;
-};
-
-bool bind_buffers(const clap_process_t& process, std::uint32_t channels, Buffers& buffers) {
+bool bind_buffers(const clap_process_t& process, std::uint32_t channels, HostBuffers& buffers) {
     if (process.audio_outputs == nullptr || process.audio_outputs_count < 1) return false;
     const clap_audio_buffer_t& out = process.audio_outputs[0];
     if (out.data32 == nullptr || out.channel_count != channels) return false;
+    buffers.channels = channels;
     for (std::uint32_t c = 0; c < channels; ++c) {
         if (out.data32[c] == nullptr) return false;
         buffers.out[c] = out.data32[c];
@@ -120,13 +112,17 @@ void PluginInstance::drain_gestures(const clap_output_events_t* out, std::uint32
 }
 
 void PluginInstance::apply_pending_restore() {
-    if (!restore_pending_.exchange(false, std::memory_order_acquire)) return;
-    plugin_object_.initialise(sample_rate_);
-    FlushToZeroGuard ftz;
-    plugin_object_.reset();
+    const PendingRestore* restore = restores_.take();
+    if (restore == nullptr) return;
+    apply_restored(*plugin_object_.params(), restore->values);
+    // The engine restarts from the restored values at once (no glide).
+    start_at_rate(plugin_object_, sample_rate_);
+    loads_applied_.store(restore->load, std::memory_order_release);
 }
 
 void PluginInstance::flush(const clap_input_events_t* in, const clap_output_events_t* out) {
+    // A state loaded before these events goes in first, so that they apply on top of it.
+    if (active_) apply_pending_restore();
     if (in != nullptr && in->size != nullptr && in->get != nullptr) {
         const std::uint32_t count = in->size(in);
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -139,9 +135,8 @@ void PluginInstance::flush(const clap_input_events_t* in, const clap_output_even
 clap_process_status PluginInstance::process(const clap_process_t& process) {
     ORVELLA_ASSERT_AUDIO_THREAD(threads_);
     if (!active_ || !processing_.load(std::memory_order_relaxed)) return CLAP_PROCESS_ERROR;
-    Buffers buffers;
-    const std::uint32_t channels = channel_count(layout_);
-    if (!bind_buffers(process, channels, buffers)) return CLAP_PROCESS_ERROR;
+    HostBuffers buffers;
+    if (!bind_buffers(process, channel_count(layout_), buffers)) return CLAP_PROCESS_ERROR;
 
     apply_pending_restore();
     drain_gestures(process.out_events, 0);
@@ -156,18 +151,7 @@ clap_process_status PluginInstance::process(const clap_process_t& process) {
     bool processed_any = false;
     // Each piece between two events is a block of its own with its own settings snapshot.
     const auto run_until = [&](std::uint32_t end) {
-        const std::uint32_t n = end - position;
-        for (std::uint32_t c = 0; c < channels; ++c) {
-            float* out = buffers.out[c] + position;
-            if (!buffers.has_input) {
-                std::memset(out, 0, n * sizeof(float));
-            } else if (const float* src = buffers.in[c] + position; src != out) {
-                std::memmove(out, src, n * sizeof(float));
-            }
-        }
-        std::array<float*, 2> piece{};
-        for (std::uint32_t c = 0; c < channels; ++c) piece[c] = buffers.out[c] + position;
-        plugin_object_.process(std::span<float* const>(piece.data(), channels), n);
+        process_piece(plugin_object_, buffers, position, end);
         position = end;
         processed_any = true;
     };

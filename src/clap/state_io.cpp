@@ -27,11 +27,39 @@ std::int32_t narrow_int(const nlohmann::json& value) {
 
 }  // namespace
 
-std::string state_to_json(const EqParams& params, std::string_view version) {
+void RestoredValues::overlay(const RestoredValues& newer) {
+    for (std::size_t i = 0; i < EqParams::COUNT; ++i)
+        if (newer.names(i)) plain[i] = newer.plain[i];
+    named |= newer.named;
+}
+
+RestoredValues restored_values(const EqParams& params, StateMap state) {
+    migrate_state(state);
+    RestoredValues values;
+    for (std::size_t i = 0; i < EqParams::COUNT; ++i) {
+        const Param& param = params.at(i);
+        const auto entry = state.find(param.id());
+        if (entry == state.end()) continue;
+        if (const std::optional<float> plain = param.restored_plain(entry->second)) {
+            values.plain[i] = *plain;
+            values.named |= 1u << i;
+        }
+    }
+    return values;
+}
+
+void apply_restored(EqParams& params, const RestoredValues& values) {
+    for (std::size_t i = 0; i < EqParams::COUNT; ++i)
+        if (values.names(i)) params.at(i).set_plain(values.plain[i]);
+}
+
+std::string state_to_json(const EqParams& params, std::string_view version, const RestoredValues* pending) {
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
-    for (const Param* p : params) {
-        const std::string id(p->id());
-        std::visit([&](auto v) { values[id] = v; }, p->value());
+    for (std::size_t i = 0; i < EqParams::COUNT; ++i) {
+        const Param& p = params.at(i);
+        const ParamValue value =
+            pending != nullptr && pending->names(i) ? p.typed(pending->plain[i]) : p.value();
+        std::visit([&](auto v) { values[std::string(p.id())] = v; }, value);
     }
     nlohmann::ordered_json state;
     state["version"] = version;

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cuts/cut_kernels.h"
+#include "cuts/cut_lanes.h"
+#include "cuts/cut_path.h"
 #include "filters/biquad.h"
 #include "filters/f64x2.h"
 #include "filters/filter_design.h"
-#include "filters/stereo_biquad.h"
 
 namespace orvella {
 
@@ -20,6 +22,8 @@ class CutFilter {
     using Weights = std::array<double, CUT_SLOPE_COUNT>;
     using Cascades = std::array<std::array<Biquad, MAX_CASCADE_SECTIONS>, CUT_SLOPE_COUNT>;
 
+    // Identity sections, cleared memories, weight 1 on the first cascade; vectors as wide as
+    // default_cut_path(). [any thread]
     CutFilter();
 
     // Weights one-hot on slope_index, every memory of both channels cleared; coefficients stay.
@@ -34,28 +38,53 @@ class CutFilter {
     // [audio thread]
     double process(int channel, double x, double fade);
 
-    // Both channels at once, lane 0 left; each lane equals process() of its channel bit for bit.
-    // [audio thread]
+    // Both channels at once, lane 0 left; each lane equals process() of its channel bit for bit,
+    // on every path. [audio thread]
     F64x2 process(F64x2 x, double fade);
 
     // One step of the engine's linear ramp: weights move by (target - weight) x step towards
     // one-hot on target_slope. [audio thread]
     void ramp_weights(std::int64_t target_slope, double step);
 
+    // Sets every memory that is NaN or infinite to zero; finite memories keep their bits. A
+    // non-finite input sample would otherwise leave them non-finite for good. [audio thread]
+    void clear_non_finite();
+
+    // The vector width in use, and a change of it that carries the memories over, so the stream
+    // continues bit for bit. A path the processor lacks is refused (false). [audio thread]
+    CutPath path() const { return path_; }
+    bool set_path(CutPath path);
+
+    // The dry/wet blend of process(): fade 0 gives x itself, otherwise (sum - x) x fade + x.
+    static F64x2 blend(F64x2 sum, F64x2 x, double fade) {
+        if (fade == 0.0) return x;
+        if (fade == 1.0) return (sum - x) + x;  // x 1.0 is exact: skip it, the blend is on the critical path
+        return (sum - x) * splat(fade) + x;
+    }
+
+    // The packed sections and the weights in both lanes, for a caller that runs the steps itself
+    // (the engine's pipelined block run, see cut_kernels.h). [audio thread]
+    CutLanes& packed() { return lanes_; }
+    const CutWeightLanes& weight_lanes() const { return weight_lanes_; }
+
     const Weights& weights() const { return weights_; }
     const Cascades& cascades() const { return cascades_; }
     BiquadState state(int channel, std::size_t cascade, std::size_t section) const;
 
   private:
-    static constexpr std::size_t SECTION_COUNT = 18;  // 1 + 2 + 3 + 4 + 8
-    static constexpr std::array<std::size_t, CUT_SLOPE_COUNT> FIRST_SECTION{0, 1, 3, 6, 10};
+    F64x2 sse2_sum(F64x2 x);
+    void place_coefficients();
 
-    // Both channels' memories and the lane copies of the coefficients, cascade after cascade.
-    std::array<StereoBiquadState, SECTION_COUNT> state_{};
-    std::array<StereoBiquad, SECTION_COUNT> lanes_{};
+    // Coefficients and memories of both channels, packed for path_ (see cut_lanes.h).
+    CutLanes lanes_;
+    CutPath path_;
+    const CutPlaces* places_;
     Cascades cascades_{};
     Weights weights_{1.0, 0.0, 0.0, 0.0, 0.0};
-    std::array<F64x2, CUT_SLOPE_COUNT> weight_lanes_{splat(1.0)};  // weights_, in both lanes
+    CutWeightLanes weight_lanes_{splat(1.0)};  // weights_, in both lanes
+    std::int64_t one_hot_ = 0;                 // the slope the weights are exactly one-hot on, or -1
+
+    static Weights one_hot(std::int64_t slope_index);
 
     bool designed_ = false;
     double designed_rate_ = 0.0;
@@ -64,18 +93,16 @@ class CutFilter {
 };
 
 inline F64x2 CutFilter::process(F64x2 x, double fade) {
-    static_assert(CASCADE_SECTIONS == std::array<std::size_t, CUT_SLOPE_COUNT>{1, 2, 3, 4, 8});
-    // The five cascades are independent chains; unrolled, their steps interleave in the pipeline.
-    const F64x2 y0 = tick_series<1>(&lanes_[0], &state_[0], x);
-    const F64x2 y1 = tick_series<2>(&lanes_[1], &state_[1], x);
-    const F64x2 y2 = tick_series<3>(&lanes_[3], &state_[3], x);
-    const F64x2 y3 = tick_series<4>(&lanes_[6], &state_[6], x);
-    const F64x2 y4 = tick_series<8>(&lanes_[10], &state_[10], x);
-    const F64x2 sum = splat(0.0) + y0 * weight_lanes_[0] + y1 * weight_lanes_[1] + y2 * weight_lanes_[2] +
-                      y3 * weight_lanes_[3] + y4 * weight_lanes_[4];
-    if (fade == 0.0) return x;
-    if (fade == 1.0) return (sum - x) + x;  // x 1.0 is exact: skip it, the blend is on the critical path
-    return (sum - x) * splat(fade) + x;
+    // One predictable branch per call; the wide paths are functions compiled for their own
+    // instruction sets.
+    const F64x2 sum = path_ == CutPath::avx512 ? cut_sum_avx512(lanes_, weight_lanes_, x)
+                      : path_ == CutPath::avx2 ? cut_sum_avx2(lanes_, weight_lanes_, x)
+                                               : sse2_sum(x);
+    return blend(sum, x, fade);
+}
+
+inline F64x2 CutFilter::sse2_sum(F64x2 x) {
+    return run_cut(Sse2CutRunner(lanes_, weight_lanes_, x));
 }
 
 }  // namespace orvella

@@ -50,11 +50,21 @@ std::uint32_t EditorWindow::knob_param_index(ControlIndex knob) const {
 }
 
 EventResult EditorWindow::on_pointer_move(const PointerMove& move) {
+    const double previous_y = pointer_.second;
     pointer_ = {move.x * PANEL_WIDTH / logical_size_.first, move.y * PANEL_HEIGHT / logical_size_.second};
     if (drag_) {
-        const float step = shift_held(move.modifiers) ? FINE_DRAG_STEP : DRAG_STEP;
+        const bool fine = shift_held(move.modifiers);
+        if (fine != drag_->fine) {
+            // Shift went down or up since the last move: measuring the whole way from the press at
+            // the new pace would make the knob jump, so it carries on from where it is instead.
+            drag_->start_y = previous_y;
+            drag_->start_position = drag_->position;
+            drag_->fine = fine;
+        }
+        const float step = fine ? FINE_DRAG_STEP : DRAG_STEP;
         const auto travel = static_cast<float>((drag_->start_y - pointer_.second) * step);
-        send_knob_value(drag_->knob, drag_->start_position + travel);
+        drag_->position = unit_clamp(drag_->start_position + travel);
+        send_knob_value(drag_->knob, drag_->position);
     }
     return EventResult::Handled;
 }
@@ -86,11 +96,12 @@ void EditorWindow::press_on_panel(ShellWindow& window, std::uint32_t modifiers) 
         select_slope(*slope);
     } else if (const auto knob = knob_at(x, y)) {
         if (reset_held(modifiers)) {
-            set_knob_position(*knob, default_position(params, *knob));
+            reset_knob(*knob);
         } else {
             // No value at the press: the knob moves only when the pointer does.
             gui_->begin_set_parameter(knob_param_index(*knob));
-            drag_ = DragState{*knob, y, knob_position(*knob)};
+            const float position = knob_position(*knob);
+            drag_ = DragState{*knob, y, position, position, shift_held(modifiers)};
         }
     }
 }
@@ -119,7 +130,18 @@ EventResult EditorWindow::on_wheel(const WheelTurn& turn) {
     const auto knob = knob_at(pointer_.first, pointer_.second);
     if (!knob) return EventResult::Handled;
     const float lines = turn.unit == WheelTurn::Unit::Pixels ? turn.y / PIXELS_PER_LINE : turn.y;
+    // A sideways turn moves no knob; an empty gesture would leave an empty undo step in hosts.
+    if (lines == 0.0f) return EventResult::Handled;
     const float step = shift_held(turn.modifiers) ? FINE_WHEEL_STEP : WHEEL_STEP;
+    if (drag_ && drag_->knob == *knob) {
+        // The knob's gesture is open already: the turn joins it, and the drag carries on from the
+        // turned value rather than undoing it at the next move.
+        drag_->position = unit_clamp(drag_->position + lines * step);
+        drag_->start_position = drag_->position;
+        drag_->start_y = pointer_.second;
+        send_knob_value(drag_->knob, drag_->position);
+        return EventResult::Handled;
+    }
     set_knob_position(*knob, knob_position(*knob) + lines * step);
     return EventResult::Handled;
 }
@@ -136,6 +158,17 @@ void EditorWindow::set_knob_position(ControlIndex knob, float p) {
     gui_->begin_set_parameter(index);
     send_knob_value(knob, p);
     gui_->end_set_parameter(index);
+}
+
+void EditorWindow::reset_knob(ControlIndex knob) {
+    // The parameter's own default, not the default's knob position mapped back: through a log-scaled
+    // knob that round trip misses it (Pivot would read back 899.99976 Hz, not 900 Hz).
+    const FloatParam& param = control_param(*shares_.params, knob);
+    const std::uint32_t index = param_index(param);
+    gui_->begin_set_parameter(index);
+    gui_->set_parameter_normalised(index, param.exact_normalised(param.default_plain()));
+    gui_->end_set_parameter(index);
+    sent_.record(param, index, default_position(*shares_.params, knob));
 }
 
 void EditorWindow::send_knob_value(ControlIndex knob, float p) {

@@ -40,6 +40,8 @@ EditorWindow::EditorWindow(ShellWindow& window, EditorShares shares, std::shared
 void EditorWindow::frame_tick(ShellWindow& window) {
     if (about_open_ && shares_.about->close_requested.exchange(false)) set_about_open(window, false);
     window.set_wants_all_keys(about_open_);
+    // Looked at every tick, so that a host's change is noticed even when no gesture uses the entry.
+    sent_.expire(*shares_.params);
     // The drag's button went up where we could not see it (another client took the pointer).
     if (drag_ && window.native_handle() != 0 && !window.has_capture()) end_drag();
     const auto now = clock_();
@@ -87,9 +89,9 @@ void EditorWindow::set_about_open(ShellWindow& window, bool open) {
     if (open) {
         const NativeHandle own = window.native_handle();
         if (own != 0) {
-            const NativeHandle focused = window.focused_window();
+            const KeyboardFocus focused = window.keyboard_focus();
             window.request_focus();
-            focus_taken_ = focused != own;
+            focus_taken_ = focused != KeyboardFocus::on(own);
             previous_focus_ = focused;
         } else {
             focus_taken_ = false;
@@ -106,8 +108,11 @@ void EditorWindow::give_focus_back(ShellWindow& window) {
     const NativeHandle own = window.native_handle();
     // Only when the focus is still ours: if the user moved it meanwhile, it stays where it went.
     if (!taken || own == 0 || window.focused_window() != own) return;
-    if (previous_focus_ != 0 && window.window_exists(previous_focus_)) {
-        window.set_focus(previous_focus_);
+    if (previous_focus_.kind != KeyboardFocus::Kind::Window) {
+        // Keys went nowhere, or followed the pointer (a desktop without a window manager): so again.
+        window.set_keyboard_focus(previous_focus_);
+    } else if (previous_focus_.window != 0 && window.window_exists(previous_focus_.window)) {
+        window.set_focus(previous_focus_.window);
     } else {
         window.set_focus(window.parent_of(own));
     }

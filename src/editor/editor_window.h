@@ -41,11 +41,14 @@ struct EditorShares : PluginShares {
     std::shared_ptr<AboutSignal> about;
 };
 
-// A running knob drag: the mapping is absolute from the press point.
+// A running knob drag: the mapping is absolute from its anchor, the press point, until Shift
+// changes or a wheel turn over the knob moves it; then the drag is anchored afresh where the knob is.
 struct DragState {
     ControlIndex knob;
     double start_y;        // panel units
     float start_position;  // 0..1
+    float position;        // 0..1, as last sent (the start position before any move)
+    bool fine;             // Shift held since the anchor
 };
 
 inline constexpr std::chrono::milliseconds REDRAW_INTERVAL{33};
@@ -92,6 +95,7 @@ class EditorWindow final : public WindowHandler {
     void toggle_switch(const BoolParam& param);
     void select_slope(const SlopeButton& button);
     void set_knob_position(ControlIndex knob, float p);
+    void reset_knob(ControlIndex knob);
     void send_knob_value(ControlIndex knob, float p);
     // The knob's position as last sent when the parameter has not caught up yet, else its own.
     float knob_position(ControlIndex knob);
@@ -104,7 +108,7 @@ class EditorWindow final : public WindowHandler {
 
     std::optional<DragState> drag_;
     bool focus_taken_ = false;
-    NativeHandle previous_focus_ = 0;
+    KeyboardFocus previous_focus_;
     std::pair<std::uint32_t, std::uint32_t> physical_size_;
     std::unique_ptr<FrameOutput> output_;
     MonotonicClock clock_;

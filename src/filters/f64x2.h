@@ -30,8 +30,25 @@ inline F64x2 operator-(F64x2 a, F64x2 b) {
 inline F64x2 operator*(F64x2 a, F64x2 b) {
     return {_mm_mul_pd(a.v, b.v)};
 }
+inline F64x2 operator/(F64x2 a, F64x2 b) {
+    return {_mm_div_pd(a.v, b.v)};
+}
+// Sign flipped, as the scalar unary minus does (zeros included).
+inline F64x2 operator-(F64x2 a) {
+    return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))};
+}
+inline F64x2 abs(F64x2 a) {
+    return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)};
+}
 inline double lane0(F64x2 a) {
     return _mm_cvtsd_f64(a.v);
+}
+// Two adjacent doubles, the first at a 16-byte boundary.
+inline F64x2 load2(const double* p) {
+    return {_mm_load_pd(p)};
+}
+inline void store2(double* p, F64x2 a) {
+    _mm_store_pd(p, a.v);
 }
 inline double lane1(F64x2 a) {
     return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v));
@@ -65,8 +82,25 @@ inline F64x2 operator-(F64x2 a, F64x2 b) {
 inline F64x2 operator*(F64x2 a, F64x2 b) {
     return {a.l * b.l, a.r * b.r};
 }
+inline F64x2 operator/(F64x2 a, F64x2 b) {
+    return {a.l / b.l, a.r / b.r};
+}
+inline F64x2 operator-(F64x2 a) {
+    return {-a.l, -a.r};
+}
+inline F64x2 abs(F64x2 a) {
+    return {a.l < 0.0 || (a.l == 0.0 && 1.0 / a.l < 0.0) ? -a.l : a.l,
+            a.r < 0.0 || (a.r == 0.0 && 1.0 / a.r < 0.0) ? -a.r : a.r};
+}
 inline double lane0(F64x2 a) {
     return a.l;
+}
+inline F64x2 load2(const double* p) {
+    return {p[0], p[1]};
+}
+inline void store2(double* p, F64x2 a) {
+    p[0] = a.l;
+    p[1] = a.r;
 }
 inline double lane1(F64x2 a) {
     return a.r;

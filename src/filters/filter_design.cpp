@@ -95,12 +95,23 @@ ToneSections design_tone_sections(const BlockSettings& settings, double sample_r
 
 ToneSections design_tone_sections(const BlockSettings& settings, const Corner& pivot, const Corner& bass,
                                   const ToneTolerance& tolerance) {
-    const double g = settings.analog_amount;
+    const std::array<double, 3> db = tone_section_db(settings, tolerance);
     return ToneSections{
-        design_shelf_low(pivot.c, pivot.s, shelf_gain(g * tolerance[0] - settings.tilt_db), settings.tilt_q),
-        design_shelf_high(pivot.c, pivot.s, shelf_gain(settings.tilt_db + g * tolerance[1]), settings.tilt_q),
-        design_shelf_low(bass.c, bass.s, shelf_gain(settings.bass_db + g * tolerance[2]), settings.bass_q),
+        design_tone_section(0, pivot, db[0], settings.tilt_q),
+        design_tone_section(1, pivot, db[1], settings.tilt_q),
+        design_tone_section(2, bass, db[2], settings.bass_q),
     };
+}
+
+std::array<double, 3> tone_section_db(const BlockSettings& settings, const ToneTolerance& tolerance) {
+    const double g = settings.analog_amount;
+    return {g * tolerance[0] - settings.tilt_db, settings.tilt_db + g * tolerance[1],
+            settings.bass_db + g * tolerance[2]};
+}
+
+Biquad design_tone_section(std::size_t section, const Corner& corner, double db, double q) {
+    return section == 1 ? design_shelf_high(corner.c, corner.s, shelf_gain(db), q)
+                        : design_shelf_low(corner.c, corner.s, shelf_gain(db), q);
 }
 
 }  // namespace orvella

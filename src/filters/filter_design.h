@@ -63,4 +63,10 @@ ToneSections design_tone_sections(const BlockSettings& settings, double sample_r
 ToneSections design_tone_sections(const BlockSettings& settings, const Corner& pivot, const Corner& bass,
                                   const ToneTolerance& tolerance);
 
+// The pieces design_tone_sections is made of, for callers that design only the sections whose
+// inputs moved: the gain of each section in dB, and section s (0 tilt low shelf, 1 tilt high
+// shelf, both at the pivot; 2 bass shelf at the bass corner) from its corner, gain and Q.
+std::array<double, 3> tone_section_db(const BlockSettings& settings, const ToneTolerance& tolerance);
+Biquad design_tone_section(std::size_t section, const Corner& corner, double db, double q);
+
 }  // namespace orvella

@@ -51,26 +51,33 @@ void Param::publish(float base) {
     plain_.store(current, std::memory_order_relaxed);
 }
 
+void Param::count_write() {
+    // One writer at a time (see the header), so a load and a store suffice.
+    writes_.store(writes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 bool Param::set_normalised(float normalised) {
     if (!std::isfinite(normalised)) return false;
     publish(to_plain(normalised));
+    count_write();
     return true;
 }
 
 bool Param::set_plain(float plain) {
     if (!std::isfinite(plain)) return false;
     publish(snap_plain(plain));
+    count_write();
     return true;
 }
 
-bool Param::set_modulation(float offset) {
-    if (!std::isfinite(offset)) return false;
-    modulation_.store(offset, std::memory_order_relaxed);
-    publish(unmodulated_plain());
-    return true;
+bool Param::set_value(const ParamValue& value) {
+    const std::optional<float> plain = restored_plain(value);
+    return plain && set_plain(*plain);
 }
 
 float Param::exact_normalised(float plain) const {
+    // A few dozen floats either side cover every range here; the search costs nothing beside a
+    // host's text or state call, and it never runs on the audio side.
     constexpr int SEARCH_ULPS = 64;
     const float start = to_normalised(plain);
     if (to_plain(start) == plain) return start;
@@ -82,13 +89,20 @@ float Param::exact_normalised(float plain) const {
         if (to_plain(below) == plain) return below;
         if (to_plain(above) == plain) return above;
     }
-    return start;  // no float reaches it exactly: the nearest one will do
+    return start;
+}
+
+bool Param::set_modulation(float offset) {
+    if (!std::isfinite(offset)) return false;
+    modulation_.store(offset, std::memory_order_relaxed);
+    publish(unmodulated_plain());
+    return true;
 }
 
 std::optional<float> Param::text_to_normalised(std::string_view text) const {
     const auto plain = text_to_plain(text);
     if (!plain) return std::nullopt;
-    return to_normalised(*plain);
+    return exact_normalised(*plain);
 }
 
 bool Param::set_text(std::string_view text) {
@@ -117,9 +131,10 @@ float FloatParam::to_plain(float normalised) const {
     return range_.min + (range_.max - range_.min) * std::pow(n, 1.0f / range_.skew);
 }
 
-bool FloatParam::set_value(const ParamValue& value) {
+std::optional<float> FloatParam::restored_plain(const ParamValue& value) const {
     const auto* plain = std::get_if<float>(&value);
-    return plain != nullptr && set_plain(*plain);
+    if (plain == nullptr || !std::isfinite(*plain)) return std::nullopt;
+    return reachable_plain(*plain);
 }
 
 float FloatParam::snap_plain(float plain) const {
@@ -172,9 +187,10 @@ float IntParam::to_plain(float normalised) const {
     return static_cast<float>(min_ + offset);
 }
 
-bool IntParam::set_value(const ParamValue& value) {
+std::optional<float> IntParam::restored_plain(const ParamValue& value) const {
     const auto* plain = std::get_if<std::int32_t>(&value);
-    return plain != nullptr && set_plain(static_cast<float>(std::clamp(*plain, min_, max_)));
+    if (plain == nullptr) return std::nullopt;
+    return static_cast<float>(std::clamp(*plain, min_, max_));
 }
 
 float IntParam::snap_plain(float plain) const {
@@ -209,9 +225,10 @@ BoolParam::BoolParam(std::string_view id, std::string_view name, bool default_pl
     init_value();
 }
 
-bool BoolParam::set_value(const ParamValue& value) {
+std::optional<float> BoolParam::restored_plain(const ParamValue& value) const {
     const auto* plain = std::get_if<bool>(&value);
-    return plain != nullptr && set_plain(*plain ? 1.0f : 0.0f);
+    if (plain == nullptr) return std::nullopt;
+    return *plain ? 1.0f : 0.0f;
 }
 
 std::string BoolParam::normalised_to_text(float normalised, bool /*with_unit*/) const {

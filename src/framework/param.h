@@ -3,8 +3,11 @@
 // values, its text forms and its current value.
 //
 // Threads: values are atomic cells. Readers (audio side, editor, host) may read at any time with
-// relaxed loads. Writers are serialised by the host that owns the instance (CLAP main thread or
-// audio thread, never both at once; the standalone applies editor changes on its audio thread).
+// relaxed loads. One thread at a time writes a parameter: the base and current values are two
+// cells, and two writers at once could leave them naming different values. The hosts keep to it:
+// the CLAP wrapper writes on the audio thread while the instance is active (host events, editor
+// gestures, a state load handed over by the main thread) and on the main thread only while it is
+// not; the standalone writes on its audio thread alone.
 
 #include <atomic>
 #include <cstdint>
@@ -40,14 +43,17 @@ class Param {
     virtual float to_plain(float normalised) const = 0;
     // Nearest valid plain value: clamped into range and, for stepped kinds, snapped to a step.
     virtual float snap_plain(float plain) const = 0;
+    // The normalised value that maps back to exactly `plain`. The two mappings do not invert each
+    // other exactly (900 Hz on a skewed range may normalise to a value that reads back as
+    // 900.00006), so the floats next to the plain value's own normalisation are searched for one
+    // that reads back exact; when none does, the normalisation itself.
+    float exact_normalised(float plain) const;
+    // The plain value a setting of `plain` ends at when it travels as a normalised value, as every
+    // host value and typed entry does: `plain` itself whenever some normalised value reaches it,
+    // else the value its own normalisation reads back as (80 Hz on Low Cut gives 79.99999).
+    float reachable_plain(float plain) const { return to_plain(exact_normalised(snap_plain(plain))); }
     float default_plain() const { return default_plain_; }
     float default_normalised() const { return to_normalised(default_plain_); }
-
-    // The normalised value hosts are given for a plain value: the float nearest to_normalised(plain)
-    // that maps back to exactly this plain value, so that a host's value, its text and a saved state
-    // all name the same setting. (The float mappings do not invert each other exactly: 900 Hz would
-    // otherwise come back as 900.00006 Hz.)
-    float exact_normalised(float plain) const;
 
     // Text of a normalised value, with or without the unit suffix.
     virtual std::string normalised_to_text(float normalised, bool with_unit) const = 0;
@@ -55,7 +61,8 @@ class Param {
     // into range and snapped), or nothing when the text is rejected. Blanks around the text are
     // ignored, a float's unit may end it, and every text the parameter shows is accepted back.
     virtual std::optional<float> text_to_plain(std::string_view text) const = 0;
-    // The same as a normalised value.
+    // The same as the normalised value a host sends for it (exact_normalised), so typed entry in a
+    // tool, in a host's text field and a restored state all end at the same plain value.
     std::optional<float> text_to_normalised(std::string_view text) const;
 
     // Current value with any host modulation applied: what the audio side and value texts use.
@@ -77,9 +84,21 @@ class Param {
     // Applies text through the typed-entry rules; false (and no change) when the text is rejected.
     bool set_text(std::string_view text);
 
-    // Typed plain value for saved states (unmodulated); set_value ignores a value of another kind.
-    virtual ParamValue value() const = 0;
-    virtual bool set_value(const ParamValue& value) = 0;
+    // Typed plain value for saved states (unmodulated).
+    ParamValue value() const { return typed(unmodulated_plain()); }
+    // A plain value in the typed form saved states carry it in.
+    virtual ParamValue typed(float plain) const = 0;
+    // The plain value a saved state's entry restores: nothing for a value of another kind or a
+    // non-finite one; else clamped into range and, for floats, the value the same setting takes
+    // when a host sets it (reachable_plain), so that a restored state sounds like the live one.
+    virtual std::optional<float> restored_plain(const ParamValue& value) const = 0;
+    // Applies a saved state's entry; false (and no change) when restored_plain refuses it.
+    bool set_value(const ParamValue& value);
+
+    // How many times the unmodulated value has been written (any setter but set_modulation), the
+    // same value written again included. Lets a reader notice a change it did not see, even one
+    // undone before it looked. Wraps around.
+    std::uint32_t write_count() const { return writes_.load(std::memory_order_relaxed); }
 
   protected:
     Param(std::string_view id, std::string_view name, std::string_view unit, ParamKind kind,
@@ -89,6 +108,7 @@ class Param {
 
   private:
     void publish(float base);
+    void count_write();
 
     std::string_view id_;
     std::string_view name_;
@@ -99,6 +119,7 @@ class Param {
     std::atomic<float> base_plain_{0.0f};
     std::atomic<float> modulation_{0.0f};
     std::atomic<float> plain_{0.0f};
+    std::atomic<std::uint32_t> writes_{0};
 };
 
 struct FloatRange {
@@ -121,8 +142,8 @@ class FloatParam final : public Param {
     float snap_plain(float plain) const override;
     std::string normalised_to_text(float normalised, bool with_unit) const override;
     std::optional<float> text_to_plain(std::string_view text) const override;
-    ParamValue value() const override { return unmodulated_plain(); }
-    bool set_value(const ParamValue& value) override;
+    ParamValue typed(float plain) const override { return plain; }
+    std::optional<float> restored_plain(const ParamValue& value) const override;
 
   private:
     FloatRange range_;
@@ -146,8 +167,8 @@ class IntParam final : public Param {
     float snap_plain(float plain) const override;
     std::string normalised_to_text(float normalised, bool with_unit) const override;
     std::optional<float> text_to_plain(std::string_view text) const override;
-    ParamValue value() const override { return static_cast<std::int32_t>(unmodulated_plain()); }
-    bool set_value(const ParamValue& value) override;
+    ParamValue typed(float plain) const override { return static_cast<std::int32_t>(plain); }
+    std::optional<float> restored_plain(const ParamValue& value) const override;
 
   private:
     std::int32_t min_;
@@ -167,8 +188,8 @@ class BoolParam final : public Param {
     float snap_plain(float plain) const override { return plain > 0.5f ? 1.0f : 0.0f; }
     std::string normalised_to_text(float normalised, bool with_unit) const override;
     std::optional<float> text_to_plain(std::string_view text) const override;
-    ParamValue value() const override { return unmodulated_plain() > 0.5f; }
-    bool set_value(const ParamValue& value) override;
+    ParamValue typed(float plain) const override { return plain > 0.5f; }
+    std::optional<float> restored_plain(const ParamValue& value) const override;
 };
 
 }  // namespace orvella

@@ -1,5 +1,7 @@
 #include "plugin/eq_plugin.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "settings/block_settings.h"
@@ -44,31 +46,37 @@ void EqPlugin::process(std::span<float* const> channels, std::size_t frames) {
     } else if (channels.size() >= 2) {
         peak = process_stereo(channels[0], channels[1], frames);
     }
+    engine_.clear_non_finite();  // a NaN or infinity in this block leaves no trace in the next
     peak_->store(peak);
 }
 
+// The engine runs the whole block first (its settled frames overlap in a pipeline); then every
+// output frame enters the analyser and the peak, in order. Nothing reads the ring or the peak
+// before process returns, so the two passes are one block as the host sees it.
 float EqPlugin::process_mono(float* samples, std::size_t frames) {
     float peak = 0.0f;
     AnalyserRing& ring = *ring_;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const float x = samples[i];
-        const StereoFrame out = engine_.process_frame(x, x);
-        ring.push(out.left, out.right);  // the analyser and the peak see the unheard right side too
-        samples[i] = out.left;
-        peak = raise_peak(peak, out);
+    // The unheard right side still goes to the analyser and the peak: it needs a place of its own.
+    std::array<float, MONO_CHUNK> right;
+    for (std::size_t start = 0; start < frames; start += MONO_CHUNK) {
+        const std::size_t n = std::min(MONO_CHUNK, frames - start);
+        float* left = samples + start;
+        engine_.process_block(left, left, left, right.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            ring.push(left[i], right[i]);
+            peak = raise_peak(peak, StereoFrame{left[i], right[i]});
+        }
     }
     return peak;
 }
 
 float EqPlugin::process_stereo(float* left, float* right, std::size_t frames) {
+    engine_.process_block(left, right, left, right, frames);
     float peak = 0.0f;
     AnalyserRing& ring = *ring_;
     for (std::size_t i = 0; i < frames; ++i) {
-        const StereoFrame out = engine_.process_frame(left[i], right[i]);
-        ring.push(out.left, out.right);
-        left[i] = out.left;
-        right[i] = out.right;
-        peak = raise_peak(peak, out);
+        ring.push(left[i], right[i]);
+        peak = raise_peak(peak, StereoFrame{left[i], right[i]});
     }
     return peak;
 }

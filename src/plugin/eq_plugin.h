@@ -24,17 +24,21 @@ class EqPlugin {
     EqPlugin& operator=(const EqPlugin&) = delete;
 
     // Stores the host's rate in the shared cell and restarts the engine on the current
-    // parameters. Never fails. [main thread & !processing]
+    // parameters. Never fails, never allocates. [main thread before the audio starts (activation),
+    // or audio thread between blocks (after a state load); never during process or reset]
     void initialise(float sample_rate);
 
     // Restarts the engine at the last initialised rate, clears the peak and rewinds the analyser's
-    // count (its frames stay). [audio thread & !processing]
+    // count (its frames stay). Never allocates. [audio thread between blocks, or main thread before
+    // the audio starts]
     void reset();
 
     // One block, in place: channels[0] (and channels[1] for stereo) hold `frames` samples each,
     // each read before it is overwritten. One channel is mono, two are stereo; channels past the
-    // second are left alone, and no channel at all counts as an empty block. Never fails, never
-    // allocates. [audio thread]
+    // second are left alone, and no channel at all counts as an empty block. A NaN or infinite
+    // input sample passes through; filter memories it made non-finite are cleared at the end of
+    // the block, so the next block's output is finite again. Never fails, never allocates.
+    // [audio thread]
     void process(std::span<float* const> channels, std::size_t frames);
 
     // Shared with the editor; each lives as long as its last holder. [any thread]
@@ -49,6 +53,7 @@ class EqPlugin {
     const ToneEngine& engine() const { return engine_; }
 
   private:
+    static constexpr std::size_t MONO_CHUNK = 256;  // frames of the mono path's right-side scratch
     float process_mono(float* samples, std::size_t frames);
     float process_stereo(float* left, float* right, std::size_t frames);
 

@@ -30,32 +30,26 @@ int run_standalone(int argc, const char* const* argv) {
 
     StopSignal stop;
     stop_on_signals(stop);
-    std::unique_ptr<AudioBackend> backend = open_backend(options, *layout, stop);
-    if (!backend) return 1;
-
     // Each start begins from the parameter defaults: the program keeps no state.
     EqPlugin plugin;
     auto gestures = std::make_unique<GestureQueue>();
     PluginAudio audio(plugin, *gestures);
-    audio.prepare(backend->sample_rate());
+
+    // The audio runs before the window opens: a backend that cannot start ends the program (or, in
+    // "auto", gives way to the next) before any window has shown.
+    std::unique_ptr<AudioBackend> backend = start_backend(options, *layout, stop, audio);
+    if (!backend) return 1;
+    // Whatever happens below, no callback may outlive `audio` and `plugin`.
+    struct StopAudio {
+        AudioBackend& backend;
+        ~StopAudio() { backend.stop(); }
+    } stop_audio{*backend};
 
     std::string why;
     std::unique_ptr<EditorSession> editor =
         EditorSession::open(plugin, *gestures, static_cast<float>(options.dpi_scale), stop, why);
     if (!editor) log_error("The editor window cannot open: " + why);
 
-    // Whatever happens below, no callback may outlive `audio` and `plugin`.
-    struct StopAudio {
-        AudioBackend& backend;
-        ~StopAudio() { backend.stop(); }
-    } stop_audio{*backend};
-    try {
-        backend->start(audio);
-    } catch (const std::exception& e) {
-        log_error(std::string("Could not start the ") + std::string(backend->name()) +
-                  " backend: " + e.what());
-        return 1;
-    }
     if (editor)
         editor->run();
     else

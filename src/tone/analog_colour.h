@@ -24,7 +24,9 @@ ChannelRng seed_rng();
 inline double next_uniform(std::uint64_t& state) {
     constexpr std::uint64_t MASK = (std::uint64_t{1} << 48) - 1;
     state = (state * 0x5DEECE66Dull + 11u) & MASK;
-    return static_cast<double>(state >> 16) * 0x1p-32;
+    // The top 32 of 48 bits fit a signed 64-bit integer, whose conversion is one instruction
+    // (an unsigned one is several without AVX-512); the value, and so the double, is the same.
+    return static_cast<double>(static_cast<std::int64_t>(state >> 16)) * 0x1p-32;
 }
 
 // One noise sample, uniform within +-5e-6 x amount (about -106 dBFS peak at amount 1).

@@ -2,6 +2,10 @@
 // Soft clipper blended in by the Saturation amount: tanh(k x)/k with drive k = 1 + 5 x amount,
 // anti-aliased with the first-order antiderivative (difference quotient of F between samples).
 
+#include <array>
+
+#include "filters/f64x2.h"
+
 namespace orvella {
 
 // prev is the channel's memory of its last input; it is updated on every call. [audio thread]
@@ -23,6 +27,24 @@ inline double saturate(double& prev, SaturationCache& cache, double x, double am
     if (amount == 0.0) {
         prev = x;
         cache.drive = 0.0;
+        return x;
+    }
+    return saturate_driven(prev, cache, x, amount);
+}
+
+// Both channels at once, lane 0 left: each lane bit for bit as saturate(prev[c], cache[c], x[c],
+// amount). While both channels take the difference quotient with F of their previous sample cached
+// (the usual case), their exp and log1p calls sit side by side and the arithmetic around them runs
+// two lanes wide.
+F64x2 saturate_driven(std::array<double, 2>& prev, std::array<SaturationCache, 2>& cache, F64x2 x,
+                      double amount);
+
+inline F64x2 saturate(std::array<double, 2>& prev, std::array<SaturationCache, 2>& cache, F64x2 x,
+                      double amount) {
+    if (amount == 0.0) {
+        prev = {lane0(x), lane1(x)};
+        cache[0].drive = 0.0;
+        cache[1].drive = 0.0;
         return x;
     }
     return saturate_driven(prev, cache, x, amount);

@@ -44,6 +44,17 @@ class ToneEngine {
     // One stereo frame (a mono caller feeds the same sample to both sides). [audio thread]
     StereoFrame process_frame(float left, float right);
 
+    // n frames in order, each exactly as process_frame makes it, but faster: successive frames
+    // overlap in a pipeline. The outputs may be the inputs (in place), and in_r may be in_l (mono).
+    // [audio thread]
+    void process_block(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+
+    // Clears every filter and saturation memory that a NaN or infinite input sample has made
+    // non-finite, so finite input gives finite output again; finite memories keep their bits. The
+    // block driver calls it after each block: a non-finite sample still passes through, and from
+    // the next block on its trace is gone. Costs a scan of some two hundred doubles. [audio thread]
+    void clear_non_finite();
+
     // Read-only views of the state.
     const BlockSettings& current() const { return current_; }
     const BlockSettings& target() const { return target_; }
@@ -63,6 +74,28 @@ class ToneEngine {
     const CutFilter& high_cut_filter() const { return high_cut_filter_; }
 
   private:
+    // One step of the running ramp: glides, weights, and a redesign when it is due.
+    void ramp_step();
+
+    // What a frame's saturation stage and output take from the settings of its frame.
+    struct FrameScalars {
+        double saturation_amount, output_gain, eq_mix;
+    };
+
+    // The stages of process_frame: noise and tone sections, then saturation, gain and mix.
+    [[gnu::always_inline]] inline F64x2 tone_frame(F64x2 x);
+    [[gnu::always_inline]] inline StereoFrame finish_frame(F64x2 v, F64x2 x, const FrameScalars& f);
+    // finish_frame for `count` frames in order: inputs x, filtered signals v.
+    [[gnu::always_inline]] inline void finish_frames(const F64x2* x, const F64x2* v, const FrameScalars* f,
+                                                     float* out_l, float* out_r, std::size_t count);
+
+    // process_block on each path of the cut cascades (see cut_kernels.h).
+    template <class Runner>
+    void run(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+    void run_sse2(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+    void run_avx2(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+    void run_avx512(const float* in_l, const float* in_r, float* out_l, float* out_r, std::size_t n);
+
     // Recomputes every coefficient set and the output gain from current_.
     void redesign();
     void redesign_tone();
@@ -94,6 +127,12 @@ class ToneEngine {
     // Inputs of the last design, so a redesign repeats no work whose result it already holds.
     bool tone_designed_ = false;
     ToneInputs tone_inputs_{};
+    // What each section of each channel was last designed from.
+    struct SectionInputs {
+        double db, q, c, s;
+        bool operator==(const SectionInputs&) const = default;
+    };
+    std::array<std::array<SectionInputs, 3>, 2> section_inputs_{};
     Corner pivot_corner_{};
     Corner bass_corner_{};
     double gain_volume_db_ = 0.0;

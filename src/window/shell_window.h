@@ -14,6 +14,18 @@ namespace orvella {
 // A native window: an X11 window id or a Win32 window handle; 0 stands for none.
 using NativeHandle = std::uintptr_t;
 
+// Where the keyboard's input goes: to a window, or, where the system has such settings, nowhere or to
+// whichever window the pointer is in (X11's None and PointerRoot). Kept as it is found, so that focus
+// taken for a while can be given back exactly.
+struct KeyboardFocus {
+    enum class Kind : std::uint8_t { Window, Nowhere, FollowsPointer };
+    Kind kind = Kind::Nowhere;
+    NativeHandle window = 0;  // for Kind::Window
+
+    static KeyboardFocus on(NativeHandle window) { return {Kind::Window, window}; }
+    bool operator==(const KeyboardFocus&) const = default;
+};
+
 class ShellWindow {
   public:
     virtual ~ShellWindow() = default;
@@ -34,9 +46,15 @@ class ShellWindow {
     virtual bool any_button_down() const = 0;
     virtual void release_capture() = 0;
 
-    // Keyboard focus of the display: the window that holds it (0 for none), and moving it.
-    virtual NativeHandle focused_window() = 0;
-    virtual void set_focus(NativeHandle window) = 0;
+    // Keyboard focus of the display, and moving it (to a window that is 0 does nothing).
+    virtual KeyboardFocus keyboard_focus() = 0;
+    virtual void set_keyboard_focus(const KeyboardFocus& focus) = 0;
+    // The window that holds the keyboard focus, 0 when none does; and giving it to a window.
+    NativeHandle focused_window() {
+        const KeyboardFocus focus = keyboard_focus();
+        return focus.kind == KeyboardFocus::Kind::Window ? focus.window : 0;
+    }
+    void set_focus(NativeHandle window) { set_keyboard_focus(KeyboardFocus::on(window)); }
     // Whether a window with this id still exists.
     virtual bool window_exists(NativeHandle window) = 0;
     // The window's parent, or 0 when it is a top-level window (or unknown).

@@ -466,12 +466,12 @@ void Win32WindowShell::release_capture() {
     ReleaseCapture();
 }
 
-NativeHandle Win32WindowShell::focused_window() {
-    return handle_of(GetFocus());
+KeyboardFocus Win32WindowShell::keyboard_focus() {
+    return KeyboardFocus::on(handle_of(GetFocus()));
 }
 
-void Win32WindowShell::set_focus(NativeHandle window) {
-    if (window != 0) SetFocus(hwnd_of(window));
+void Win32WindowShell::set_keyboard_focus(const KeyboardFocus& focus) {
+    if (focus.kind == KeyboardFocus::Kind::Window && focus.window != 0) SetFocus(hwnd_of(focus.window));
 }
 
 bool Win32WindowShell::window_exists(NativeHandle window) {

@@ -56,8 +56,10 @@ class Win32WindowShell final : public PlatformWindow {
     bool has_capture() const override;
     bool any_button_down() const override;
     void release_capture() override;
-    NativeHandle focused_window() override;
-    void set_focus(NativeHandle window) override;
+    // GetFocus and SetFocus. Windows has no "nowhere" or "follows the pointer" focus of its own: no
+    // focused window of this thread is a window of 0, which the editor answers with the parent.
+    KeyboardFocus keyboard_focus() override;
+    void set_keyboard_focus(const KeyboardFocus& focus) override;
     bool window_exists(NativeHandle window) override;
     NativeHandle parent_of(NativeHandle window) override;
     std::unique_ptr<PresenterSurface> bind_surface() override;

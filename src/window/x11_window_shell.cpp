@@ -4,6 +4,7 @@
 #include <xcb/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cerrno>
@@ -94,6 +95,20 @@ bool words_match_server(const xcb_setup_t* setup, const xcb_visualtype_t& visual
     for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
         if (f.data->depth == 24) return f.data->bits_per_pixel == 32;
     return false;
+}
+
+// ICCCM WM_SIZE_HINTS: flags; x, y, width, height (obsolete); smallest size; largest size; size
+// increments; aspect ratios; base size; gravity.
+constexpr std::uint32_t FIXED_SIZE_HINTS_WORDS = 18;
+std::array<std::uint32_t, FIXED_SIZE_HINTS_WORDS> fixed_size_hints(std::uint32_t width,
+                                                                   std::uint32_t height) {
+    constexpr std::uint32_t SMALLEST_SIZE = 1u << 4;  // PMinSize
+    constexpr std::uint32_t LARGEST_SIZE = 1u << 5;   // PMaxSize
+    std::array<std::uint32_t, FIXED_SIZE_HINTS_WORDS> hints{};
+    hints[0] = SMALLEST_SIZE | LARGEST_SIZE;
+    hints[5] = hints[7] = width;
+    hints[6] = hints[8] = height;
+    return hints;
 }
 
 }  // namespace
@@ -197,6 +212,12 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, wm_protocols_, XCB_ATOM_ATOM, 32, 1,
                         &wm_delete_window_);
     if (options.parent.kind == WindowParent::Kind::TopLevel) {
+        // A fixed size (smallest = largest): the panel is drawn for it, and a window manager that
+        // offered to resize the window would only stretch the panel unevenly. A host sizes an
+        // embedded window itself. Set before the title, so that whoever sees the title sees this.
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, FIXED_SIZE_HINTS_WORDS,
+                            fixed_size_hints(physical_width_, physical_height_).data());
         const auto length = static_cast<std::uint32_t>(options.title.size());
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             length, options.title.data());
@@ -485,14 +506,28 @@ void X11WindowShell::release_capture() {
     captured_ = false;
 }
 
-NativeHandle X11WindowShell::focused_window() {
+KeyboardFocus X11WindowShell::keyboard_focus() {
     auto reply = take(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    return reply ? reply->focus : 0;
+    if (!reply || reply->focus == XCB_NONE) return {KeyboardFocus::Kind::Nowhere, 0};
+    // A desktop without a window manager often leaves the focus following the pointer.
+    if (reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return {KeyboardFocus::Kind::FollowsPointer, 0};
+    return KeyboardFocus::on(reply->focus);
 }
 
-void X11WindowShell::set_focus(NativeHandle window) {
-    if (x11_id(window) == 0) return;
-    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, x11_id(window), XCB_CURRENT_TIME);
+void X11WindowShell::set_keyboard_focus(const KeyboardFocus& focus) {
+    switch (focus.kind) {
+        case KeyboardFocus::Kind::Window:
+            if (x11_id(focus.window) == 0) return;
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, x11_id(focus.window), XCB_CURRENT_TIME);
+            break;
+        case KeyboardFocus::Kind::Nowhere:
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+            break;
+        case KeyboardFocus::Kind::FollowsPointer:
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                                XCB_CURRENT_TIME);
+            break;
+    }
     xcb_flush(connection_);
 }
 

@@ -57,8 +57,8 @@ class X11WindowShell final : public PlatformWindow {
     bool has_capture() const override { return captured_; }
     bool any_button_down() const override { return buttons_down_ != 0; }
     void release_capture() override;
-    NativeHandle focused_window() override;
-    void set_focus(NativeHandle window) override;
+    KeyboardFocus keyboard_focus() override;
+    void set_keyboard_focus(const KeyboardFocus& focus) override;
     bool window_exists(NativeHandle window) override;
     NativeHandle parent_of(NativeHandle window) override;
     std::unique_ptr<PresenterSurface> bind_surface() override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "clap_test_host.h"
 #include "support/allocation_counter.h"
@@ -50,6 +51,21 @@ TEST(ClapAllocation, ProcessDoesNotAllocate) {
         plugin->reset(plugin.get());
         plugin->process(plugin.get(), &p);
         EXPECT_EQ(c.count(), 0);
+    }
+    // A state loaded while active is read and checked on the main thread (which may allocate) and
+    // applied by the audio side at its next block or flush, which may not.
+    const std::string state = R"({"version":"0.1.10","params":{"tilt":6.0,"low_cut":80.0,"high_slope":3}})";
+    for (const bool by_flush : {false, true}) {
+        if (by_flush) plugin.stop();  // hosts flush while not processing
+        MemoryIStream in(state);
+        ASSERT_TRUE(plugin.state().load(plugin.get(), in.get()));
+        const AllocationCount c;
+        if (by_flush) {
+            plugin.params().flush(plugin.get(), events.get(), out.get());
+        } else {
+            plugin->process(plugin.get(), &p);
+        }
+        EXPECT_EQ(c.count(), 0) << (by_flush ? "flush" : "process");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -134,7 +135,10 @@ TEST(ClapState, OldStateGetsTheLaterParametersNeutral) {
     ASSERT_TRUE(load(plugin, old));
     EXPECT_EQ(plugin.text(fnv_id("tilt"), plugin.value(fnv_id("tilt"))), "3 dB");
     const auto saved = nlohmann::json::parse(save(plugin)).at("params");
-    EXPECT_EQ(saved.at("pivot"), 1000.0);
+    // No normalised value reaches 1000 Hz on Pivot: it restores as a host typing "1000 Hz" sets it.
+    double typed_pivot = 0.0;
+    ASSERT_TRUE(plugin.params().text_to_value(plugin.get(), fnv_id("pivot"), "1000 Hz", &typed_pivot));
+    EXPECT_EQ(plugin.value(fnv_id("pivot")), typed_pivot);
     EXPECT_EQ(saved.at("bass"), -2.0);
     EXPECT_EQ(plugin.value(fnv_id("bypass")), 0.0);
     EXPECT_EQ(plugin.value(fnv_id("analog")), 0.0);
@@ -203,6 +207,133 @@ TEST(ClapState, LoadWhileActiveTakesEffectAtOnce) {
     fresh.activate();
     fresh.start();
     EXPECT_EQ(after_load, first_block(fresh));
+}
+
+// While active, a load reaches the audio side at its next block or flush (or, failing both, at
+// deactivation); hosts reading or saving in between already see the loaded values, and events that
+// come after the load apply on top of it.
+TEST(ClapState, LoadWhileActiveAnswersAtOnceAndLaterEventsApplyOnTop) {
+    const std::string state = R"({"version":"0.1.10","params":{"tilt":6.0,"volume":-3.0}})";
+    const clap_id tilt = fnv_id("tilt"), volume = fnv_id("volume");
+    enum class Reach { Block, Flush, Deactivation };
+    for (const Reach reach : {Reach::Block, Reach::Flush, Reach::Deactivation}) {
+        SCOPED_TRACE(static_cast<int>(reach));
+        TestHost host;
+        PluginHandle plugin(host);
+        plugin.activate();
+        if (reach == Reach::Block) plugin.start();
+        ASSERT_TRUE(load(plugin, state));
+        EXPECT_EQ(plugin.text(tilt, plugin.value(tilt)), "6 dB");
+        EXPECT_EQ(nlohmann::json::parse(save(plugin)).at("params").at("volume"), -3.0);
+
+        InputEvents events;
+        events.add(value_event(volume, 0.25));
+        if (reach == Reach::Block) {
+            AudioBlock block(2, 64);
+            const clap_process_t p = block.process(events.get());
+            ASSERT_EQ(plugin->process(plugin.get(), &p), CLAP_PROCESS_CONTINUE);
+        } else if (reach == Reach::Flush) {
+            plugin.params().flush(plugin.get(), events.get(), nullptr);
+        } else {
+            plugin.deactivate();
+        }
+        EXPECT_EQ(plugin.text(tilt, plugin.value(tilt)), "6 dB");
+        EXPECT_EQ(plugin.text(volume, plugin.value(volume)),
+                  reach == Reach::Deactivation ? "-3 dB" : "-15 dB");
+    }
+}
+
+// A project reopened from its saved state must sound exactly like the session it was saved from.
+// Typed values that no normalised value reaches exactly (80 Hz on Low Cut) travel as the nearest one
+// the host can send; a state naming the same value must restore that setting, not a sliver beside it.
+TEST(ClapState, RestoredValuesSoundExactlyLikeTheSameValuesSetLive) {
+    struct Case {
+        const char* id;
+        enum Kind { Float, Int, Bool } kind;
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {"tilt", Case::Float, {"-12", "-7.5", "0.3", "4.2", "12"}},
+        {"pivot", Case::Float, {"200", "437.5", "900", "1000", "1234.5", "3000", "4000"}},
+        {"bass", Case::Float, {"-12", "-3.3", "6.6", "12"}},
+        {"q", Case::Float, {"0.1", "0.35", "1.33", "2"}},
+        {"low_cut", Case::Float, {"20", "25.5", "50", "80", "100", "300", "437.5", "500"}},
+        {"high_cut", Case::Float, {"1000", "2312.5", "4690", "9000", "15000", "22000"}},
+        {"volume", Case::Float, {"-24", "-9.9", "0.1", "12"}},
+        {"saturation", Case::Float, {"0", "12.5", "33.3", "100"}},
+        {"bass_q", Case::Float, {"0.1", "0.5", "1.9", "2"}},
+        {"low_slope", Case::Int, {"0", "1", "2", "3", "4"}},
+        {"high_slope", Case::Int, {"0", "2", "4"}},
+        {"bypass", Case::Bool, {"On", "Off"}},
+        {"analog", Case::Bool, {"On", "Off"}},
+    };
+    constexpr std::uint32_t BLOCK = 512;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> input(2 * 2 * BLOCK);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.3f * std::sin(0.01f * static_cast<float>(i)) + noise(random);
+    // Activates and plays two blocks of the same noise through the instance.
+    const auto play = [&](PluginHandle& plugin) {
+        plugin.activate(48000.0, BLOCK);
+        plugin.start();
+        std::vector<float> output;
+        for (std::size_t b = 0; b < 2; ++b) {
+            AudioBlock block(2, BLOCK);
+            for (std::uint32_t i = 0; i < BLOCK; ++i) {
+                block.in[0][i] = input[(2 * b) * BLOCK + i];
+                block.in[1][i] = input[(2 * b + 1) * BLOCK + i];
+            }
+            const clap_process_t p = block.process();
+            EXPECT_EQ(plugin->process(plugin.get(), &p), CLAP_PROCESS_CONTINUE);
+            for (const auto& channel : block.out) output.insert(output.end(), channel.begin(), channel.end());
+        }
+        plugin.stop();
+        plugin.deactivate();
+        return output;
+    };
+
+    TestHost host;
+    for (const Case& c : cases) {
+        for (const char* text : c.texts) {
+            SCOPED_TRACE(std::string(c.id) + " = " + text);
+            const clap_id id = fnv_id(c.id);
+            // Analog gives every instance noise and tolerances of its own, so only the values compare.
+            const bool own_noise = std::string(c.id) == "analog" && std::string(text) == "On";
+            const auto same_sound = [&](const std::vector<float>& output,
+                                        const std::vector<float>& expected) {
+                if (!own_noise) {
+                    EXPECT_EQ(output, expected);
+                }
+            };
+            // Live: the value typed into the host, which sends what the plug-in makes of the text.
+            PluginHandle live(host);
+            double typed = 0.0;
+            ASSERT_TRUE(live.params().text_to_value(live.get(), id, text, &typed));
+            set_values(live, {{c.id, typed}});
+            const std::string saved = save(live);
+            const std::vector<float> live_output = play(live);
+
+            // A state naming the same value, as a project or a preset written elsewhere holds it.
+            nlohmann::json entry;
+            if (c.kind == Case::Float) entry = std::stod(text);
+            if (c.kind == Case::Int) entry = std::stoi(text);
+            if (c.kind == Case::Bool) entry = std::string(text) == "On";
+            const std::string named =
+                nlohmann::json{{"version", "0.1.10"}, {"params", {{c.id, entry}}}}.dump();
+            PluginHandle from_state(host);
+            ASSERT_TRUE(load(from_state, named));
+            EXPECT_EQ(from_state.value(id), live.value(id));
+            same_sound(play(from_state), live_output);
+
+            // The live session's own saved state, reopened.
+            PluginHandle reopened(host);
+            ASSERT_TRUE(load(reopened, saved));
+            EXPECT_EQ(reopened.value(id), live.value(id));
+            same_sound(play(reopened), live_output);
+            EXPECT_EQ(save(reopened), saved);
+        }
+    }
 }
 
 }  // namespace

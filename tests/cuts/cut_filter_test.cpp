@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "filters/response.h"
 
@@ -104,6 +109,159 @@ TEST(CutFilter, StereoPathIsBitIdenticalToTheScalarPath) {
     }
 }
 
+// The same input through the scalar path and through the two-lane vector of a filter on `path`:
+// a corner that moves, slope crossfades, partial and zero fades, a stretch of silence where the
+// memories decay through the floor, and signed zeros. Every sample and, at the end, every memory
+// must have the scalar bits.
+void expect_scalar_bits_on(CutPath path, PassKind kind, const std::vector<CutPath>& switch_to = {}) {
+    CutFilter scalar, vector;
+    ASSERT_TRUE(vector.set_path(path));
+    for (CutFilter* f : {&scalar, &vector}) {
+        f->reset(3);
+        f->design(FS, 300.0, kind);
+    }
+    const double fades[] = {1.0, 0.37, 0.0, 1.0, 1.0};
+    for (int n = 0; n < 6000; ++n) {
+        if (n % 500 == 0) {  // the corner glides in steps, as the engine's redesigns do
+            const double cutoff = 80.0 * std::pow(1.6, n / 500);
+            scalar.design(FS, cutoff, kind);
+            vector.design(FS, cutoff, kind);
+        }
+        if (n % 40 == 0 && n < 2400) {  // a crossfade to another slope and back
+            const std::int64_t to = n < 1200 ? 4 : 0;
+            const double step = 1.0 / static_cast<double>(30 - (n / 40) % 30);
+            scalar.ramp_weights(to, step);
+            vector.ramp_weights(to, step);
+        }
+        if (!switch_to.empty() && n % 250 == 0) {
+            ASSERT_TRUE(vector.set_path(switch_to[static_cast<std::size_t>(n / 250) % switch_to.size()]));
+        }
+        const bool silent = n >= 4000 && n < 5800;  // long enough for 1e-25 to be reached
+        const double l = silent ? (n % 2 == 0 ? 0.0 : -0.0) : signal(n);
+        const double r = silent ? -0.0 : -0.5 * signal(n + 17) + 1e-300;
+        const double fade = fades[(n / 700) % 5];
+        const double yl = scalar.process(0, l, fade);
+        const double yr = scalar.process(1, r, fade);
+        const F64x2 y = vector.process(f64x2(l, r), fade);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(lane0(y)), std::bit_cast<std::uint64_t>(yl)) << "left, " << n;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(lane1(y)), std::bit_cast<std::uint64_t>(yr)) << "right, " << n;
+        if (n == 5799) {  // the silence brought memories to exactly zero through the floor
+            EXPECT_EQ(scalar.state(0, 0, 0), BiquadState{});
+            EXPECT_EQ(scalar.state(0, 4, 7), BiquadState{});
+        }
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i)
+            for (std::size_t k = 0; k < CASCADE_SECTIONS[i]; ++k) {
+                const BiquadState a = scalar.state(ch, i, k), b = vector.state(ch, i, k);
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(a.s1), std::bit_cast<std::uint64_t>(b.s1));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(a.s2), std::bit_cast<std::uint64_t>(b.s2));
+            }
+}
+
+class CutFilterPath : public ::testing::TestWithParam<CutPath> {
+  protected:
+    void SetUp() override {
+        if (!cut_path_supported(GetParam()))
+            GTEST_SKIP() << "this processor lacks the " << cut_path_name(GetParam()) << " path";
+    }
+};
+
+TEST_P(CutFilterPath, GivesTheScalarBits) {
+    for (const PassKind kind : {PassKind::high_pass, PassKind::low_pass}) {
+        SCOPED_TRACE(kind == PassKind::high_pass ? "high-pass" : "low-pass");
+        expect_scalar_bits_on(GetParam(), kind);
+    }
+}
+
+TEST_P(CutFilterPath, ChangingPathMidStreamCarriesTheMemories) {
+    std::vector<CutPath> others;
+    for (const CutPath p : ALL_CUT_PATHS)
+        if (cut_path_supported(p)) others.push_back(p);
+    others.push_back(GetParam());
+    expect_scalar_bits_on(GetParam(), PassKind::high_pass, others);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPath, CutFilterPath, ::testing::ValuesIn(ALL_CUT_PATHS),
+                         [](const ::testing::TestParamInfo<CutPath>& path) {
+                             return std::string(cut_path_name(path.param));
+                         });
+
+TEST(CutPath, TheWidestOfferedOrTheOneAskedForIsTheDefault) {
+    EXPECT_TRUE(cut_path_supported(CutPath::sse2));
+    EXPECT_TRUE(cut_path_supported(default_cut_path()));
+    EXPECT_EQ(CutFilter().path(), default_cut_path());
+    const char* asked = std::getenv("ORVELLA_CUT_PATH");
+    if (asked != nullptr) {
+        const auto path = parse_cut_path(asked);
+        ASSERT_TRUE(path.has_value()) << asked;
+        if (!cut_path_supported(*path)) GTEST_SKIP() << "this processor lacks the " << asked << " path";
+        EXPECT_EQ(default_cut_path(), *path);
+    } else {
+        for (const CutPath p : ALL_CUT_PATHS)
+            if (cut_path_supported(p)) {
+                EXPECT_GE(static_cast<int>(default_cut_path()), static_cast<int>(p));
+            }
+    }
+    for (const CutPath p : ALL_CUT_PATHS) EXPECT_EQ(parse_cut_path(cut_path_name(p)), p);
+    EXPECT_EQ(parse_cut_path("avx"), std::nullopt);
+}
+
+TEST(CutPath, AnUnsupportedPathIsRefused) {
+    for (const CutPath p : ALL_CUT_PATHS) {
+        if (cut_path_supported(p)) continue;
+        CutFilter f;
+        const CutPath before = f.path();
+        EXPECT_FALSE(f.set_path(p));
+        EXPECT_EQ(f.path(), before);
+        EXPECT_FALSE(set_default_cut_path(p));
+    }
+    const CutPath before = default_cut_path();
+    EXPECT_TRUE(set_default_cut_path(CutPath::sse2));
+    EXPECT_EQ(CutFilter().path(), CutPath::sse2);
+    EXPECT_TRUE(set_default_cut_path(before));
+}
+
+// A NaN or an infinity poisons the memories it reaches; clearing sets exactly those to zero, so
+// the channel that never saw one keeps its bits and the other one filters finite input again.
+TEST_P(CutFilterPath, ClearingNonFiniteMemoriesTouchesNothingElse) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        CutFilter poisoned, clean;
+        for (CutFilter* f : {&poisoned, &clean}) {
+            ASSERT_TRUE(f->set_path(GetParam()));
+            f->reset(4);
+            f->design(FS, 500.0, PassKind::low_pass);
+        }
+        for (int n = 0; n < 300; ++n) {
+            const double l = n == 100 ? bad : signal(n), r = signal(n + 5);
+            const F64x2 p = poisoned.process(f64x2(l, r), 1.0);
+            const F64x2 c = clean.process(f64x2(signal(n), r), 1.0);
+            ASSERT_EQ(lane1(p), lane1(c)) << n;
+            if (n > 100) {
+                ASSERT_FALSE(std::isfinite(lane0(p))) << n;
+            }
+        }
+        // Finite memories are left alone: a clean filter is unchanged by the clearing.
+        CutFilter copy = clean;
+        clean.clear_non_finite();
+        poisoned.clear_non_finite();
+        for (std::size_t i = 0; i < CUT_SLOPE_COUNT; ++i)
+            for (std::size_t k = 0; k < CASCADE_SECTIONS[i]; ++k) {
+                EXPECT_EQ(clean.state(0, i, k), copy.state(0, i, k));
+                EXPECT_EQ(poisoned.state(1, i, k), clean.state(1, i, k));
+                EXPECT_TRUE(std::isfinite(poisoned.state(0, i, k).s1) &&
+                            std::isfinite(poisoned.state(0, i, k).s2));
+            }
+        for (int n = 300; n < 400; ++n) {
+            const F64x2 p = poisoned.process(f64x2(signal(n), signal(n + 5)), 1.0);
+            ASSERT_TRUE(std::isfinite(lane0(p))) << n;
+            ASSERT_EQ(lane1(p), lane1(clean.process(f64x2(signal(n), signal(n + 5)), 1.0))) << n;
+        }
+    }
+}
+
 TEST(CutFilter, WeightRampMovesLinearlyAndKeepsTheSumAtOne) {
     CutFilter f;
     f.reset(0);
@@ -116,6 +274,20 @@ TEST(CutFilter, WeightRampMovesLinearlyAndKeepsTheSumAtOne) {
     }
     EXPECT_NEAR(f.weights()[0], 0.0, 1e-15);
     EXPECT_NEAR(f.weights()[4], 1.0, 1e-15);
+
+    // Sent back midway to where it came from, the ramp glides back and ends exactly one-hot.
+    f.reset(0);
+    for (int n = 0; n < 10; ++n) f.ramp_weights(4, 1.0 / static_cast<double>(100 - n));
+    const double midway = f.weights()[4];
+    EXPECT_NEAR(midway, 0.1, 1e-12);
+    for (std::uint64_t left = 10; left > 0; --left) {
+        f.ramp_weights(0, 1.0 / static_cast<double>(left));
+        EXPECT_NEAR(f.weights()[4], midway * static_cast<double>(left - 1) / 10.0, 1e-12);
+    }
+    EXPECT_EQ(f.weights(), (CutFilter::Weights{1.0, 0.0, 0.0, 0.0, 0.0}));
+    // Held one-hot, further steps towards the same slope change nothing.
+    f.ramp_weights(0, 0.5);
+    EXPECT_EQ(f.weights(), (CutFilter::Weights{1.0, 0.0, 0.0, 0.0, 0.0}));
 }
 
 TEST(CutFilter, MeasuredMagnitudeMatchesTheAnalyticBlend) {

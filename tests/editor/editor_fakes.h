@@ -53,7 +53,7 @@ class MemorySurface final : public PresenterSurface {
 class FakeWindow final : public ShellWindow {
   public:
     NativeHandle own = 0x100;
-    NativeHandle focused = 0;
+    KeyboardFocus focus;  // where the keyboard's input goes
     std::set<NativeHandle> existing{0x100, 0x200, 0x300};
     std::map<NativeHandle, NativeHandle> parents{{0x100, 0x300}};
     bool captured = false;
@@ -61,7 +61,7 @@ class FakeWindow final : public ShellWindow {
     bool wants_keys = false;
     int focus_requests = 0;
     int capture_releases = 0;
-    std::vector<NativeHandle> focus_sets;
+    std::vector<KeyboardFocus> focus_sets;
     bool can_bind = true;
     std::shared_ptr<MemorySurfaceLog> surface_log = std::make_shared<MemorySurfaceLog>();
 
@@ -75,10 +75,10 @@ class FakeWindow final : public ShellWindow {
         ++capture_releases;
         captured = false;
     }
-    NativeHandle focused_window() override { return focused; }
-    void set_focus(NativeHandle window) override {
-        focus_sets.push_back(window);
-        focused = window;
+    KeyboardFocus keyboard_focus() override { return focus; }
+    void set_keyboard_focus(const KeyboardFocus& to) override {
+        focus_sets.push_back(to);
+        focus = to;
     }
     bool window_exists(NativeHandle window) override { return existing.count(window) > 0; }
     NativeHandle parent_of(NativeHandle window) override {
@@ -90,6 +90,12 @@ class FakeWindow final : public ShellWindow {
         return std::make_unique<MemorySurface>(surface_log);
     }
 };
+
+inline void PrintTo(const KeyboardFocus& focus, std::ostream* out) {
+    static constexpr const char* KINDS[] = {"window", "nowhere", "follows pointer"};
+    *out << KINDS[static_cast<int>(focus.kind)];
+    if (focus.kind == KeyboardFocus::Kind::Window) *out << " 0x" << std::hex << focus.window << std::dec;
+}
 
 struct GestureCall {
     enum Kind { Begin, Set, End };

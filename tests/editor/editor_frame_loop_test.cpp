@@ -212,28 +212,32 @@ TEST(EditorFrameLoop, OverlaySwitchDrawsAtOnceAndMirrorsItsFlag) {
 
 // Focus when the overlay closes, by where it was when it opened and where it is at closing.
 TEST(EditorFrameLoop, ClosingTheOverlayGivesBackOnlyFocusItTook) {
+    using K = KeyboardFocus::Kind;
+    const auto on = KeyboardFocus::on;
     struct Case {
         const char* what;
-        NativeHandle focus_at_open;
+        KeyboardFocus focus_at_open;
         bool previous_still_exists;
-        NativeHandle focus_at_close;
-        std::vector<NativeHandle> expected_sets;
+        KeyboardFocus focus_at_close;
+        std::vector<KeyboardFocus> expected_sets;
     };
     const Case cases[] = {
-        {"back to the window that had it", 0x200, true, 0x100, {0x200}},
-        {"to the parent when that window is gone", 0x200, false, 0x100, {0x300}},
-        {"to the parent when nothing had focus", 0, true, 0x100, {0x300}},
-        {"left alone when the user moved it", 0x200, true, 0x250, {}},
-        {"nothing when the window had it already", 0x100, true, 0x100, {}},
+        {"back to the window that had it", on(0x200), true, on(0x100), {on(0x200)}},
+        {"to the parent when that window is gone", on(0x200), false, on(0x100), {on(0x300)}},
+        {"back to nowhere when keys went nowhere", {K::Nowhere, 0}, true, on(0x100), {{K::Nowhere, 0}}},
+        {"back to following the pointer", {K::FollowsPointer, 0}, true, on(0x100), {{K::FollowsPointer, 0}}},
+        {"left alone when the user moved it", on(0x200), true, on(0x250), {}},
+        {"left alone when it follows the pointer now", on(0x200), true, {K::FollowsPointer, 0}, {}},
+        {"nothing when the window had it already", on(0x100), true, on(0x100), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EditorBench bench;
-        bench.window.focused = c.focus_at_open;
+        bench.window.focus = c.focus_at_open;
         bench.editor->set_about_open(bench.window, true);
         EXPECT_EQ(bench.window.focus_requests, 1);
         if (!c.previous_still_exists) bench.window.existing.erase(0x200);
-        bench.window.focused = c.focus_at_close;
+        bench.window.focus = c.focus_at_close;
         bench.editor->set_about_open(bench.window, false);
         EXPECT_EQ(bench.window.focus_sets, c.expected_sets);
     }
@@ -242,7 +246,7 @@ TEST(EditorFrameLoop, ClosingTheOverlayGivesBackOnlyFocusItTook) {
 TEST(EditorFrameLoop, WithoutNativeHandleTheOverlayTakesNoFocus) {
     EditorBench bench;
     bench.window.own = 0;
-    bench.window.focused = 0x200;
+    bench.window.focus = KeyboardFocus::on(0x200);
     bench.editor->set_about_open(bench.window, true);
     bench.editor->set_about_open(bench.window, false);
     EXPECT_EQ(bench.window.focus_requests, 0);
@@ -251,9 +255,9 @@ TEST(EditorFrameLoop, WithoutNativeHandleTheOverlayTakesNoFocus) {
 
 TEST(EditorFrameLoop, WindowClosingResetsTheOverlayWithoutDrawing) {
     EditorBench bench;
-    bench.window.focused = 0x200;
+    bench.window.focus = KeyboardFocus::on(0x200);
     bench.editor->set_about_open(bench.window, true);
-    bench.window.focused = 0x100;
+    bench.window.focus = KeyboardFocus::on(0x100);
     bench.about->close_requested = true;
     const std::size_t frames = bench.output->texts.size();
 
@@ -262,7 +266,7 @@ TEST(EditorFrameLoop, WindowClosingResetsTheOverlayWithoutDrawing) {
     EXPECT_FALSE(bench.about->overlay_open);
     EXPECT_FALSE(bench.about->close_requested);
     EXPECT_FALSE(bench.window.wants_keys);
-    EXPECT_EQ(bench.window.focus_sets, std::vector<NativeHandle>{0x200});
+    EXPECT_EQ(bench.window.focus_sets, std::vector<KeyboardFocus>{KeyboardFocus::on(0x200)});
     EXPECT_EQ(bench.output->texts.size(), frames);
 }
 

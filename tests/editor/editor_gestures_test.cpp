@@ -133,7 +133,7 @@ TEST(EditorGestures, WheelTurnsAreCompleteGesturesOfOneFiftiethPerLine) {
         {{WheelTurn::Unit::Lines, 0.0f, -2.0f, 0}, 0.46f},
         {{WheelTurn::Unit::Pixels, 0.0f, 120.0f, 0}, 0.56f},
         {{WheelTurn::Unit::Lines, 0.0f, 1.0f, modifier::SHIFT}, 0.502f},
-        {{WheelTurn::Unit::Lines, 5.0f, 0.0f, 0}, 0.5f},  // sideways turns move nothing
+        {{WheelTurn::Unit::Lines, 5.0f, 1.0f, 0}, 0.52f},  // only the vertical part counts
         {{WheelTurn::Unit::Lines, 0.0f, 40.0f, 0}, 1.0f},
     };
     for (const Case& c : cases) {
@@ -173,6 +173,137 @@ TEST(EditorGestures, ChangesTheHostHasNotAppliedYetAreBuiltOn) {
     EXPECT_EQ(last_value(), 0.0f);
 }
 
+// A sideways turn moves no knob, so it sends no gesture: an empty one leaves an undo step in hosts.
+TEST(EditorGestures, SidewaysWheelTurnsSendNothing) {
+    for (const WheelTurn turn : {WheelTurn{WheelTurn::Unit::Lines, 5.0f, 0.0f, 0},
+                                 WheelTurn{WheelTurn::Unit::Pixels, -40.0f, 0.0f, modifier::SHIFT}}) {
+        EditorBench bench;
+        bench.move(555, 175);
+        EXPECT_EQ(bench.send(turn), EventResult::Handled);
+        EXPECT_TRUE(bench.gui->calls.empty());
+    }
+}
+
+// A value the editor sent speaks for its parameter only until the parameter has moved since: once
+// the host applied it or anything else wrote the parameter, even back to where it was, the
+// parameter speaks for itself again, at every later use.
+TEST(EditorGestures, SentValuesLapseOnceTheHostHasMovedTheParameter) {
+    const WheelTurn one_line{WheelTurn::Unit::Lines, 0.0f, 1.0f, 0};
+    for (const bool ticks : {false, true}) {
+        SCOPED_TRACE(ticks ? "frame ticks between the steps" : "no frame tick between the steps");
+        const auto maybe_tick = [&](EditorBench& bench) {
+            if (ticks) bench.tick();
+        };
+        {
+            SCOPED_TRACE("switch: clicked on, applied, turned off by the host, clicked again");
+            EditorBench bench;
+            bench.click(552, 24);
+            maybe_tick(bench);
+            bench.params->bypass.set_plain(1.0f);  // the host applies the click
+            maybe_tick(bench);
+            bench.params->bypass.set_plain(0.0f);  // the host's own bypass button
+            maybe_tick(bench);
+            bench.click(552, 24);
+            EXPECT_EQ(bench.gui->calls.at(bench.gui->calls.size() - 2).value, 1.0f);
+        }
+        {
+            SCOPED_TRACE("knob: turned, applied, undone by the host, dragged");
+            EditorBench bench;
+            bench.move(555, 175);  // bass, at 0.5
+            bench.send(one_line);
+            maybe_tick(bench);
+            bench.params->bass.set_normalised(0.52f);
+            maybe_tick(bench);
+            bench.params->bass.set_normalised(0.5f);  // undo
+            maybe_tick(bench);
+            bench.press();
+            bench.move(555, 165);
+            EXPECT_NEAR(bench.gui->calls.back().value, 0.55f, 1e-6f) << "the drag starts where the knob is";
+            bench.release();
+        }
+        {
+            SCOPED_TRACE("knob: turned, applied, set back by automation, turned again");
+            EditorBench bench;
+            bench.move(555, 175);
+            bench.send(one_line);
+            maybe_tick(bench);
+            bench.params->bass.set_normalised(0.52f);
+            maybe_tick(bench);
+            bench.params->bass.set_normalised(0.5f);
+            maybe_tick(bench);
+            bench.send(one_line);
+            EXPECT_NEAR(bench.gui->calls.at(bench.gui->calls.size() - 2).value, 0.52f, 1e-6f);
+        }
+        {
+            SCOPED_TRACE("knob: two turns before the host applies either");
+            EditorBench bench;
+            bench.move(555, 175);
+            bench.send(one_line);
+            maybe_tick(bench);
+            bench.send(one_line);
+            EXPECT_NEAR(bench.gui->calls.at(bench.gui->calls.size() - 2).value, 0.54f, 1e-6f);
+        }
+    }
+}
+
+// One gesture at a time per parameter: a wheel turn over the knob being dragged joins the drag, and
+// the drag carries on from the turned value.
+TEST(EditorGestures, WheelOverTheDraggedKnobJoinsTheDrag) {
+    EditorBench bench;
+    bench.params->volume.set_normalised(0.3f);
+    const std::uint32_t volume = bench.index_of(bench.params->volume);
+    bench.move(688, 305);
+    bench.press();
+    bench.move(688, 295);                                          // 0.35
+    bench.send(WheelTurn{WheelTurn::Unit::Lines, 0.0f, 1.0f, 0});  // 0.37
+    bench.move(688, 285);                                          // 0.42
+    bench.release();
+    using G = GestureCall;
+    const std::vector<G> expected = {{G::Begin, volume},
+                                     {G::Set, volume, 0.35f},
+                                     {G::Set, volume, 0.37f},
+                                     {G::Set, volume, 0.42f},
+                                     {G::End, volume}};
+    ASSERT_EQ(bench.gui->calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(bench.gui->calls[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(bench.gui->calls[i].param, expected[i].param) << i;
+        EXPECT_NEAR(bench.gui->calls[i].value, expected[i].value, 1e-6f) << i;
+    }
+    // A turn over another knob during the drag is a gesture of that knob's own.
+    EditorBench other;
+    const std::uint32_t bass = other.index_of(other.params->bass);
+    other.move(688, 305);
+    other.press();
+    other.move(555, 175);
+    other.send(WheelTurn{WheelTurn::Unit::Lines, 0.0f, 1.0f, 0});
+    ASSERT_GE(other.gui->calls.size(), 3u);
+    EXPECT_EQ(other.gui->calls[other.gui->calls.size() - 3], (G{G::Begin, bass}));
+    EXPECT_EQ(other.gui->calls.back(), (G{G::End, bass}));
+}
+
+// Pressing or letting go of Shift mid-drag changes the pace from where the knob is, without a jump.
+TEST(EditorGestures, ShiftChangedMidDragCarriesOnFromWhereTheKnobIs) {
+    struct Step {
+        double up;
+        std::uint32_t modifiers;
+        float expected;
+    };
+    const std::vector<Step> from_coarse = {
+        {100, 0, 0.8f}, {110, modifier::SHIFT, 0.805f}, {120, 0, 0.855f}, {120, modifier::SHIFT, 0.855f}};
+    const std::vector<Step> from_fine = {{100, modifier::SHIFT, 0.35f}, {110, 0, 0.4f}, {90, 0, 0.3f}};
+    for (const bool shift_at_press : {false, true}) {
+        EditorBench bench;
+        bench.params->volume.set_normalised(0.3f);
+        bench.move(688, 305);
+        bench.press(shift_at_press ? modifier::SHIFT : 0);
+        for (const Step& step : shift_at_press ? from_fine : from_coarse) {
+            bench.move(688, 305 - step.up, step.modifiers);
+            EXPECT_NEAR(bench.gui->calls.back().value, step.expected, 1e-5f) << "up " << step.up;
+        }
+    }
+}
+
 TEST(EditorGestures, WheelAwayFromKnobsOrUnderTheOverlayDoesNothing) {
     EditorBench bench;
     bench.move(20, 20);
@@ -196,6 +327,30 @@ TEST(EditorGestures, ControlOrAltClickResetsWithoutStartingADrag) {
         EXPECT_FLOAT_EQ(bench.gui->calls[1].value, bench.params->pivot.to_normalised(900.0f));
         EXPECT_EQ(bench.gui->calls[2], (GestureCall{GestureCall::End, pivot}));
         EXPECT_FALSE(bench.editor->drag());
+    }
+}
+
+// A reset sends the parameter's own default, so that the host reads it back exactly (900 Hz, not
+// the 899.99976 Hz a round trip through the knob's log scale gives).
+TEST(EditorGestures, ResetSendsEveryKnobsDefaultExactly) {
+    struct Case {
+        double x, y;
+        FloatParam EqParams::*param;
+    };
+    const Case cases[] = {
+        {350, 238, &EqParams::tilt},     {400, 238, &EqParams::q},      {350, 158, &EqParams::pivot},
+        {555, 175, &EqParams::bass},     {688, 175, &EqParams::bass_q}, {119, 175, &EqParams::low_cut},
+        {119, 305, &EqParams::high_cut}, {688, 305, &EqParams::volume}, {555, 305, &EqParams::saturation},
+    };
+    for (const Case& c : cases) {
+        EditorBench bench;
+        FloatParam& param = (*bench.params).*c.param;
+        SCOPED_TRACE(std::string(param.id()));
+        param.set_normalised(0.87f);
+        bench.click(c.x, c.y, modifier::CONTROL);
+        ASSERT_EQ(bench.gui->calls.size(), 3u);
+        EXPECT_EQ(bench.gui->calls[1].param, bench.index_of(param));
+        EXPECT_EQ(param.to_plain(bench.gui->calls[1].value), param.default_plain());
     }
 }
 

@@ -181,6 +181,26 @@ TEST_F(EditorX11Test, ForwardedEnterClosesTheOverlayAtTheNextTick) {
     EXPECT_FALSE(editor->about().overlay_open);
 }
 
+// On a desktop without a window manager the focus often names no window: it follows the pointer
+// (PointerRoot) or goes nowhere (None). The About box takes the keyboard and gives back exactly that.
+TEST_F(EditorX11Test, TheAboutBoxGivesBackFocusThatNamedNoWindow) {
+    open();
+    const auto child = static_cast<xcb_window_t>(shell->native_handle());
+    for (const xcb_window_t before : {xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT}, xcb_window_t{XCB_NONE}}) {
+        SCOPED_TRACE(before);
+        xcb_set_input_focus(display.connection(), static_cast<std::uint8_t>(before), before,
+                            XCB_CURRENT_TIME);
+        display.sync();
+        ASSERT_EQ(display.focus(), before);
+        ASSERT_TRUE(test::xdotool({"mousemove", "100", "50", "click", "1"}));
+        ASSERT_TRUE(drive_until(*shell, [&] { return editor->about().overlay_open.load(); }));
+        ASSERT_TRUE(drive_until(*shell, [&] { return display.focus() == child; }));
+        ASSERT_TRUE(test::xdotool({"key", "Escape"}));
+        ASSERT_TRUE(drive_until(*shell, [&] { return !editor->about().overlay_open.load(); }));
+        EXPECT_TRUE(drive_until(*shell, [&] { return display.focus() == before; })) << display.focus();
+    }
+}
+
 TEST_F(EditorX11Test, ChildWindowOfAHostGoesAwayWithItsHandle) {
     const xcb_window_t parent = display.make_parent(1000, 600, display.has_depth32());
     open(WindowParent::embedded(parent));

@@ -269,6 +269,69 @@ TEST_F(X11WindowShellTest, ChildOfADeeperParentClosesWhenTheParentIsDestroyed) {
     EXPECT_EQ(log->closings, 1);
 }
 
+// WM_NORMAL_HINTS as a window manager reads them: the 18 words, or nothing when the window has none.
+std::vector<std::uint32_t> normal_hints(xcb_connection_t* connection, xcb_window_t window) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+            nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) return {};
+    const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {words, words + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// The panel is drawn for one size: a top-level window asks the window manager to keep it (smallest
+// and largest size both that size); a host sizes an embedded window itself.
+TEST_F(X11WindowShellTest, OnlyATopLevelWindowAsksForAFixedSize) {
+    constexpr std::uint32_t SMALLEST_AND_LARGEST = (1u << 4) | (1u << 5);
+    auto top = open({WindowParent::top_level(), "fixed", 400.0, 200.0, 1.5});
+    ASSERT_TRUE(top);
+    top->focused_window();  // a round trip: the server has the window's properties
+    const auto hints = normal_hints(display.connection(), top->x11_window());
+    ASSERT_EQ(hints.size(), 18u);
+    EXPECT_EQ(hints[0] & SMALLEST_AND_LARGEST, SMALLEST_AND_LARGEST);
+    EXPECT_EQ((std::vector<std::uint32_t>{hints[5], hints[6], hints[7], hints[8]}),
+              (std::vector<std::uint32_t>{600, 300, 600, 300}));
+
+    const xcb_window_t parent = display.make_parent(900, 500);
+    auto child = open({WindowParent::embedded(parent), "ignored", 400.0, 200.0, 1.0});
+    ASSERT_TRUE(child);
+    child->focused_window();
+    EXPECT_TRUE(normal_hints(display.connection(), child->x11_window()).empty());
+}
+
+// Focus that names no window is read and given back as it was: None (keys go nowhere) and
+// PointerRoot (keys go where the pointer is), as on a desktop without a window manager.
+TEST_F(X11WindowShellTest, KeyboardFocusOnNoWindowIsReadAndSetAsItIs) {
+    auto shell = open_top_level();
+    ASSERT_TRUE(shell);
+    using K = KeyboardFocus::Kind;
+    struct Case {
+        xcb_window_t x11_focus;
+        std::uint8_t revert_to;
+        KeyboardFocus focus;
+    };
+    const Case cases[] = {
+        {XCB_NONE, XCB_INPUT_FOCUS_NONE, {K::Nowhere, 0}},
+        {XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, {K::FollowsPointer, 0}},
+        {shell->x11_window(), XCB_INPUT_FOCUS_PARENT, KeyboardFocus::on(shell->x11_window())},
+    };
+    for (const Case& c : cases) {
+        xcb_set_input_focus(display.connection(), c.revert_to, c.x11_focus, XCB_CURRENT_TIME);
+        display.sync();
+        EXPECT_EQ(shell->keyboard_focus(), c.focus) << c.x11_focus;
+    }
+    for (const Case& c : cases) {
+        xcb_set_input_focus(display.connection(), XCB_INPUT_FOCUS_PARENT, display.root(), XCB_CURRENT_TIME);
+        display.sync();
+        shell->set_keyboard_focus(c.focus);
+        EXPECT_TRUE(test::TestDisplay::eventually([&] { return display.focus() == c.x11_focus; }))
+            << c.x11_focus;
+    }
+}
+
 TEST_F(X11WindowShellTest, OpeningInsideAMissingParentFails) {
     std::string error;
     auto shell = X11WindowShell::open(

@@ -172,7 +172,8 @@ TEST(StateMigration, OldStateGetsNeutralValuesForLaterParameters) {
     EXPECT_EQ(p.high_slope.get(), 0);
     EXPECT_EQ(p.bass_q.get(), 0.70710677f);
     EXPECT_EQ(p.tilt.get(), 2.0f);
-    EXPECT_EQ(p.pivot.get(), 1000.0f);
+    // 1000 Hz lies between two values Pivot's normalisation reaches: it restores as typing it sets it.
+    EXPECT_EQ(p.pivot.get(), p.pivot.to_plain(p.pivot.text_to_normalised("1000").value()));
     EXPECT_TRUE(p.bypass.get());
 }
 

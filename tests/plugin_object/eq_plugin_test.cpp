@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -167,6 +168,57 @@ TEST(EqPlugin, PeakSkipsNotANumberAndKeepsInfinity) {
             ASSERT_GT(expected, 0.2f);
         }
         EXPECT_EQ(plugin.peak()->load(), expected) << c.name;
+    }
+}
+
+TEST(EqPlugin, NonFiniteInputLeavesNoTraceAfterItsBlock) {
+    struct Case {
+        const char* name;
+        std::size_t channels;
+        float bad;
+        std::size_t at;  // frame within the 64-frame block
+    };
+    const Case cases[] = {{"NaN mid-block, stereo", 2, NAN_F, 20},
+                          {"+inf on the last frame, stereo", 2, INF_F, 63},
+                          {"-inf mid-block, mono", 1, -INF_F, 5},
+                          {"NaN on the last frame, mono", 1, NAN_F, 63}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EqPlugin poisoned, clean;
+        for (EqPlugin* plugin : {&poisoned, &clean}) {
+            EqParams& p = *plugin->params();
+            p.tilt.set_plain(4.0f);
+            p.bass.set_plain(3.0f);
+            p.low_cut.set_plain(60.0f);
+            p.low_slope.set_plain(4.0f);
+            p.high_cut.set_plain(8000.0f);
+            p.saturation.set_plain(70.0f);
+            plugin->initialise(48000.0f);
+            plugin->reset();
+        }
+        for (std::size_t b = 0; b < 4; ++b) {
+            std::vector<float> l = tone(64, 700.0, 0.7, static_cast<double>(b)), r = tone(64, 90.0, 0.5);
+            std::vector<float> l_clean = l, r_clean = r;
+            if (b == 1) l[c.at] = c.bad;
+            if (c.channels == 2) {
+                process_stereo(poisoned, l.data(), r.data(), 64);
+                process_stereo(clean, l_clean.data(), r_clean.data(), 64);
+                for (std::size_t i = 0; i < 64; ++i)  // the other channel never saw it
+                    ASSERT_EQ(bits(r[i]), bits(r_clean[i])) << "block " << b << " frame " << i;
+            } else {
+                process_mono(poisoned, l.data(), 64);
+                process_mono(clean, l_clean.data(), 64);
+            }
+            for (std::size_t i = 0; i < 64; ++i) {
+                if (b < 1 || (b == 1 && i < c.at)) {
+                    ASSERT_EQ(bits(l[i]), bits(l_clean[i])) << "block " << b << " frame " << i;
+                } else if (b == 1 && i == c.at) {
+                    EXPECT_FALSE(std::isfinite(l[i])) << "the sample passes through";
+                } else if (b > 1) {
+                    ASSERT_TRUE(std::isfinite(l[i])) << "block " << b << " frame " << i << ": " << l[i];
+                }
+            }
+        }
     }
 }
 

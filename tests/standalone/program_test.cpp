@@ -24,6 +24,7 @@ namespace orvella {
 namespace {
 
 using namespace std::chrono_literals;
+using test::AlsaConfig;
 using test::contains;
 using test::eventually;
 using test::ProgramRun;
@@ -32,29 +33,6 @@ using test::write_floats;
 
 const std::string NO_JACK = "JACK_DEFAULT_SERVER=orvella-nobody-" + std::to_string(getpid());
 const std::string NO_DISPLAY = "DISPLAY";
-
-// A private ALSA configuration: the system's, a default device that does not exist (no sound card), and
-// file-backed devices that need no hardware.
-class AlsaConfig {
-  public:
-    AlsaConfig() {
-        dir_ = std::filesystem::temp_directory_path() / ("orvella-program-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        std::ofstream conf(dir_ / "asound.conf");
-        conf << "</usr/share/alsa/alsa.conf>\n"
-             << "pcm.!default { type hw card 99 }\n"
-             << "pcm.test_out { type file slave.pcm \"null\" file \"" << (dir_ / "out.raw").string()
-             << "\" format \"raw\" }\n"
-             << "pcm.test_in { type file slave.pcm \"null\" file \"/dev/null\" infile \""
-             << (dir_ / "in.raw").string() << "\" format \"raw\" }\n";
-    }
-    ~AlsaConfig() { std::filesystem::remove_all(dir_); }
-    std::string env() const { return "ALSA_CONFIG_PATH=" + (dir_ / "asound.conf").string(); }
-    std::filesystem::path path(const char* name) const { return dir_ / name; }
-
-  private:
-    std::filesystem::path dir_;
-};
 
 const std::string LAYOUT_LISTING =
     "[INFO] The available audio layouts are:\n"

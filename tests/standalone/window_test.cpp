@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -70,6 +71,25 @@ class Display {
         return result;
     }
 
+    // The smallest and largest size the window asks for in WM_NORMAL_HINTS, when it gives both.
+    std::optional<std::array<int, 4>> fixed_size(xcb_window_t window) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+            nullptr);
+        if (reply == nullptr) return std::nullopt;
+        std::optional<std::array<int, 4>> result;
+        const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        constexpr std::uint32_t SMALLEST_AND_LARGEST = (1u << 4) | (1u << 5);
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 18 * 4 &&
+            (words[0] & SMALLEST_AND_LARGEST) == SMALLEST_AND_LARGEST) {
+            result = {static_cast<int>(words[5]), static_cast<int>(words[6]), static_cast<int>(words[7]),
+                      static_cast<int>(words[8])};
+        }
+        std::free(reply);
+        return result;
+    }
+
     // WM_DELETE_WINDOW through WM_PROTOCOLS, as a window manager's close button sends it.
     void request_close(xcb_window_t window) {
         xcb_client_message_event_t event{};
@@ -111,6 +131,9 @@ TEST(ProgramWindow, OpensAtTheScaledSizeAndClosingItEndsTheProgram) {
         xcb_window_t window = 0;
         ASSERT_TRUE(eventually([&] { return (window = display.find("ORVELLA")) != 0; })) << run.err();
         EXPECT_EQ(display.size(window), std::make_pair(k.width, k.height)) << k.scale;
+        // A window manager is asked to keep that size, so the panel is never stretched unevenly.
+        EXPECT_EQ(display.fixed_size(window), (std::array<int, 4>{k.width, k.height, k.width, k.height}))
+            << k.scale;
         EXPECT_TRUE(run.running());
         display.request_close(window);
         EXPECT_EQ(run.wait_exit(), 0) << run.err();
@@ -126,6 +149,81 @@ TEST(ProgramWindow, JackWithoutAServerEndsWithoutAWindow) {
     // One line and nothing else: the editor was never opened.
     EXPECT_EQ(run.err(),
               "[ERROR] Could not initialize the JACK backend: could not connect to the JACK server\n");
+}
+
+// The program's JACK client opens at one cycle of the server and then waits in jack_activate for the
+// next; with a cycle of about a second there is ample time to stop the server (SIGSTOP) right there. Held
+// so, the audio has not started, and no window may show yet. Let go (SIGCONT), the audio starts and
+// the window opens; killed instead (SIGKILL), jack_activate fails for real: a chosen JACK backend then
+// ends the program without a window, and "auto" moves on to the next backend.
+TEST(ProgramWindow, TheAudioStartsBeforeTheWindowOpens) {
+    test::XvfbServer xvfb;
+    Display display;
+    const test::AlsaConfig alsa;  // no sound card: ALSA fails to open, "auto" ends at the dummy
+    enum class Then { Resume, Kill };
+    struct Case {
+        const char* what;
+        const char* backend;
+        Then then;
+    };
+    const Case cases[] = {
+        {"JACK starts once the server goes on", "jack", Then::Resume},
+        {"JACK that cannot activate ends the program", "jack", Then::Kill},
+        {"auto passes over JACK that cannot activate", "auto", Then::Kill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = std::make_unique<test::JackServer>(4000, 4096, "activate");
+        jack_status_t status{};
+        jack_client_t* watcher = jack_client_open("watcher", JackNoStartServer, &status);
+        ASSERT_NE(watcher, nullptr);
+        ProgramRun run({"--backend", c.backend}, {alsa.env()});
+        ASSERT_TRUE(
+            eventually([&] { return jack_port_by_name(watcher, "ORVELLA:output_2") != nullptr; }, 15s, 1ms))
+            << run.err();
+        kill(server->pid(), SIGSTOP);
+        struct Resume {
+            pid_t pid;
+            ~Resume() { kill(pid, SIGCONT); }
+        } resume_on_failure{server->pid()};
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(display.find("ORVELLA"), 0u) << "a window before the audio started";
+        EXPECT_TRUE(run.running());
+
+        if (c.then == Then::Resume) {
+            kill(server->pid(), SIGCONT);
+            xcb_window_t window = 0;
+            ASSERT_TRUE(eventually([&] { return (window = display.find("ORVELLA")) != 0; })) << run.err();
+            display.request_close(window);
+            EXPECT_EQ(run.wait_exit(), 0) << run.err();
+            EXPECT_EQ(run.err(), "");
+            jack_client_close(watcher);
+            continue;
+        }
+        kill(server->pid(), SIGKILL);
+        if (std::string(c.backend) == "jack") {
+            EXPECT_EQ(run.wait_exit(), 1);
+            EXPECT_EQ(run.err(),
+                      "[ERROR] Could not initialize the JACK backend: could not activate the JACK client\n");
+            EXPECT_EQ(display.find("ORVELLA"), 0u);
+        } else {
+            xcb_window_t window = 0;
+            ASSERT_TRUE(eventually([&] { return (window = display.find("ORVELLA")) != 0; })) << run.err();
+            EXPECT_TRUE(run.running()) << "the lost JACK server must not stop the dummy that replaced it";
+            display.request_close(window);
+            EXPECT_EQ(run.wait_exit(), 0) << run.err();
+            EXPECT_TRUE(test::contains(run.err(),
+                                       "[ERROR] Could not initialize either the JACK or the ALSA backends, "
+                                       "falling back to the dummy audio backend: could not open the output "
+                                       "device 'default': "))
+                << run.err();
+        }
+        jack_client_close(watcher);
+        // A killed jackd keeps its entry in JACK's small server registry; a server of the same name
+        // reclaims it and, stopped in turn, frees it.
+        server.reset();
+        test::JackServer reclaim(48000, 256, "activate");
+    }
 }
 
 TEST(ProgramWindow, SigtermClosesTheWindowAndEndsCleanly) {

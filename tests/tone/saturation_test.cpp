@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace orvella {
 namespace {
@@ -62,6 +65,25 @@ TEST(Saturate, CachedVariantIsBitIdentical) {
         const double amount = (n / 500) % 5 == 4 ? 0.0 : 0.1 * ((n / 1000) % 10) + 0.05 * ((n / 250) % 2);
         const double x = (n / 300) % 4 == 3 ? 0.25 : 1.3 * std::sin(0.05 * n) + 0.2 * std::sin(1.1 * n);
         ASSERT_EQ(saturate(p_plain, x, amount), saturate(p_cached, cache, x, amount)) << n;
+    }
+}
+
+TEST(Saturate, StereoVariantIsBitIdenticalOnEachChannel) {
+    std::array<double, 2> p_plain{}, p_stereo{};
+    std::array<SaturationCache, 2> cache{};
+    for (int n = 0; n < 20000; ++n) {
+        // amount steps, holds and returns to zero; each channel has runs of constant samples of its
+        // own, so one channel may take the midpoint while the other takes the quotient
+        const double amount = (n / 500) % 5 == 4 ? 0.0 : 0.1 * ((n / 1000) % 10) + 0.05 * ((n / 250) % 2);
+        const double l = (n / 300) % 4 == 3 ? 0.25 : 1.3 * std::sin(0.05 * n) + 0.2 * std::sin(1.1 * n);
+        const double r = (n / 170) % 3 == 2 ? -0.5 : 0.9 * std::sin(0.007 * n) - 0.4 * std::sin(2.3 * n);
+        const F64x2 y = saturate(p_stereo, cache, f64x2(l, r), amount);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(lane0(y)),
+                  std::bit_cast<std::uint64_t>(saturate(p_plain[0], l, amount)))
+            << n;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(lane1(y)),
+                  std::bit_cast<std::uint64_t>(saturate(p_plain[1], r, amount)))
+            << n;
     }
 }
 

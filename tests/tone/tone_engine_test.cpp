@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <numbers>
 #include <vector>
 
@@ -190,6 +192,64 @@ TEST(ToneEngine, MatchesTheScalarAlgorithmBitForBit) {
     }
     EXPECT_EQ(engine.tolerance(), ref.tolerance);
     EXPECT_NE(engine.tolerance()[0], engine.tolerance()[1]);  // left and right detuned differently
+}
+
+// process_block against process_frame, frame by frame and bit for bit, on every path of the cut
+// cascades the processor offers: blocks of many lengths (1 and 2 included), a ramp that ends
+// inside a block, changes between blocks, in place and mono (both inputs the same buffer).
+TEST(ToneEngine, BlocksMatchFrameByFrameOnEveryPath) {
+    const CutPath before = default_cut_path();
+    for (const CutPath path : ALL_CUT_PATHS) {
+        if (!set_default_cut_path(path)) {
+            std::cout << "[ SKIPPED  ] this processor lacks the " << cut_path_name(path) << " path\n";
+            continue;
+        }
+        SCOPED_TRACE(cut_path_name(path));
+        for (const bool mono : {false, true}) {
+            ToneEngine blocks;
+            BlockSettings s = busy_settings();
+            blocks.reset(FS, s);
+            ToneEngine frames = blocks;  // the same generator streams too
+            const std::size_t lengths[] = {1, 2, 3, 700, 400, 1, 2, 333, 1, 2, 512, 97, 1200, 64};
+            int n = 0;
+            for (std::size_t b = 0; b < std::size(lengths); ++b) {
+                if (b == 3) {  // a ramp of 960 frames: ends inside the next block
+                    s.tilt_db = -2.0;
+                    s.high_cut_hz = 21950.0;  // the high cut half faded in
+                    s.low_slope = 2;          // a crossfade of the low cut's cascades
+                    s.high_slope = 0;
+                    s.volume_db = -4.0;  // the gain moves at redesigns
+                }
+                if (b == 8) {  // a ramp that starts with blocks of one and two frames
+                    s.saturation_amount = 0.0;
+                    s.analog_amount = 0.0;
+                    s.eq_mix = 0.0;
+                }
+                blocks.update(s);
+                frames.update(s);
+                std::vector<float> l(lengths[b]), r(lengths[b]);
+                for (std::size_t i = 0; i < l.size(); ++i) {
+                    l[i] = signal(n + static_cast<int>(i), 0);
+                    r[i] = mono ? l[i] : signal(n + static_cast<int>(i), 1);
+                }
+                std::vector<float> out_r(l.size());
+                const std::vector<float> in_l = l, in_r = r;
+                blocks.process_block(l.data(), mono ? l.data() : r.data(), l.data(),
+                                     mono ? out_r.data() : r.data(), l.size());
+                for (std::size_t i = 0; i < l.size(); ++i, ++n) {
+                    const StereoFrame want = frames.process_frame(in_l[i], in_r[i]);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(l[i]), std::bit_cast<std::uint32_t>(want.left))
+                        << "frame " << n;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(mono ? out_r[i] : r[i]),
+                              std::bit_cast<std::uint32_t>(want.right))
+                        << "frame " << n;
+                }
+                ASSERT_EQ(blocks.design_counter(), frames.design_counter());
+                ASSERT_EQ(blocks.rng(), frames.rng());
+            }
+        }
+    }
+    set_default_cut_path(before);
 }
 
 TEST(ToneEngine, NeutralSettingsPassTheInput) {

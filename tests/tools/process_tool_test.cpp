@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +133,9 @@ class ProcessTool : public ::testing::Test {
 };
 
 constexpr double MINUS_6_DB = 0.50118723362727224;  // 10^(-6/20)
+// FNV-1a of the output of busy_stereo(4000) under EVERY_STAGE, as the tool wrote it before its
+// filters cleared non-finite memories (SSE2 cut cascades, glibc 2.36 on x86-64).
+constexpr std::uint64_t GOLDEN_UNTOUCHED = 0xf9c292a7819370cbu;
 
 TEST_F(ProcessTool, NeutralSettingsPassMonoAndStereoAtTheFilesRate) {
     struct Case {
@@ -253,6 +259,95 @@ TEST_F(ProcessTool, FlushToZeroButNoDenormalsAreZero) {
         const Audio out = process(in, {"--set", c.volume});
         ASSERT_EQ(out.frames(), 64u);
         for (float x : out.samples) ASSERT_NEAR(x, c.expected, 1e-44f) << c.volume;
+    }
+}
+
+// Settings under which every stage of the chain runs (Analog stays off: its noise would make the
+// output depend on which engine of the process this is).
+const std::vector<std::string> EVERY_STAGE = {
+    "--set", "tilt=6",        "--set", "bass=4",       "--set", "low_cut=80",    "--set", "low_slope=4",
+    "--set", "high_cut=9000", "--set", "high_slope=2", "--set", "saturation=50", "--set", "volume=-3"};
+
+// Tones and a little deterministic noise on both channels.
+Audio busy_stereo(std::size_t frames) {
+    Audio a = tones(2, 48000, frames);
+    std::uint32_t s = 1;
+    for (float& x : a.samples) {
+        s = s * 1664525u + 1013904223u;
+        x += 0.2f * (static_cast<float>(s >> 8) / 16777216.0f - 0.5f);
+    }
+    return a;
+}
+
+// FNV-1a over the samples' bit patterns.
+std::uint64_t bits_hash(const std::vector<float>& samples) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const float x : samples) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+        for (int byte = 0; byte < 4; ++byte) {
+            h ^= (bits >> (8 * byte)) & 0xffu;
+            h *= 0x100000001b3u;
+        }
+    }
+    return h;
+}
+
+// A NaN or an infinity at a chosen frame of one channel.
+struct Poison {
+    std::size_t frame;
+    int channel;
+    float value;
+};
+constexpr float NAN_SAMPLE = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF_SAMPLE = std::numeric_limits<float>::infinity();
+// Frame 2047 is the last of a 512-frame block, so the saturation stage's memory of it is what the
+// next block starts from.
+constexpr Poison POISONS[] = {
+    {700, 0, NAN_SAMPLE}, {2047, 0, INF_SAMPLE}, {1100, 1, -INF_SAMPLE}, {2600, 1, NAN_SAMPLE}};
+
+TEST_F(ProcessTool, NonFiniteSamplesPassThroughAndTheNextBlockIsFiniteAgain) {
+    const Audio clean = busy_stereo(4000);
+    const Audio untouched = process(clean, EVERY_STAGE);
+    ASSERT_EQ(untouched.frames(), clean.frames());
+#if defined(__GLIBC__) && defined(__x86_64__)
+    // The bits this file gave before filter memories were ever checked for non-finite values; the
+    // maths library's exp, log1p, pow, cos and sin are part of them, hence only on this platform.
+    EXPECT_EQ(bits_hash(untouched.samples), GOLDEN_UNTOUCHED);
+#endif
+
+    Audio poisoned = clean;
+    for (const Poison& p : POISONS)
+        poisoned.samples[p.frame * 2 + static_cast<std::size_t>(p.channel)] = p.value;
+    for (const std::size_t block : {std::size_t{512}, std::size_t{100}}) {
+        SCOPED_TRACE("--block " + std::to_string(block));
+        std::vector<std::string> args = EVERY_STAGE;
+        args.insert(args.end(), {"--block", std::to_string(block)});
+        EXPECT_EQ(process(clean, args).samples, untouched.samples);
+        const Audio out = process(poisoned, args);
+        ASSERT_EQ(out.frames(), clean.frames());
+        for (int c = 0; c < 2; ++c) {
+            std::size_t first_poison = clean.frames();
+            for (const Poison& p : POISONS)
+                if (p.channel == c) first_poison = std::min(first_poison, p.frame);
+            for (std::size_t i = 0; i < out.frames(); ++i) {
+                const float y = out.at(i, c);
+                bool may_be_non_finite = false;
+                for (const Poison& p : POISONS) {
+                    if (p.channel != c) continue;
+                    if (i == p.frame) {
+                        EXPECT_FALSE(std::isfinite(y)) << "the sample passes, frame " << i;
+                    }
+                    may_be_non_finite |= i >= p.frame && i < (p.frame / block + 1) * block;
+                }
+                if (i < first_poison) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(y),
+                              std::bit_cast<std::uint32_t>(untouched.at(i, c)))
+                        << "channel " << c << " frame " << i;
+                } else if (!may_be_non_finite) {
+                    ASSERT_TRUE(std::isfinite(y)) << "channel " << c << " frame " << i << ": " << y;
+                }
+            }
+        }
     }
 }
 

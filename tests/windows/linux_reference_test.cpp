@@ -1,6 +1,7 @@
 // The Windows DLL's sound against the Linux build's: each reference case's input through the DLL
 // under this host, with value events at the frames where orvella-process applied its --change, in
-// host blocks of the tool's --block size, compared with what the Linux orvella-process wrote.
+// host blocks of the tool's --block size, compared with what the Linux orvella-process wrote. This
+// program never holds the module loaded between cases.
 // The two builds differ only in their C runtime's maths functions (mingw-w64's against glibc's),
 // which may round the last bit differently.
 
@@ -42,10 +43,13 @@ double host_value(const PluginHandle& plugin, const TextChange& change) {
     return value;
 }
 
-// The case's input through the DLL, interleaved.
+// The case's input through the DLL, interleaved. The DLL is loaded afresh for each case, as a host
+// starting with it would load it, so that its instance is the first the module makes, as the tool's
+// is: the Analog noise seeds follow the order in which a process creates engines.
 std::vector<float> process_through_dll(const ProcessCase& c, const std::vector<float>& input) {
+    ClapModule module(plugin_module_path());
     TestHost host;
-    PluginHandle plugin(host);
+    PluginHandle plugin(host, module);
     if (c.channels == 1) {
         const auto* configs = plugin.ext<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
         EXPECT_TRUE(configs->select(plugin.get(), 1));  // mono

@@ -9,7 +9,9 @@
 
 namespace orvella {
 
-// Receives audio from a backend. [audio thread] Both calls come from the backend's thread, one at a time.
+// Receives audio from a backend. [audio thread] Both calls come from the backend's thread, one at a time,
+// apart from the first stream_changed, which the program makes on the main thread before it starts the
+// backend.
 class AudioCallback {
   public:
     virtual ~AudioCallback() = default;

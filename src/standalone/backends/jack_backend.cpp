@@ -101,16 +101,19 @@ std::uint32_t JackBackend::period_size() const {
 }
 
 void JackBackend::start(AudioCallback& callback) {
-    if (active_) return;
+    if (active_.load()) return;
     callback_ = &callback;
     if (jack_activate(client_) != 0) throw std::runtime_error("could not activate the JACK client");
-    active_ = true;
+    active_.store(true);
+    // A server lost just before that left the stop request to us (both sides use sequentially
+    // consistent orderings, so at least one of them sees the other's store).
+    if (server_gone_.load()) stop_.request();
     connect_ports();
 }
 
 void JackBackend::stop() {
-    if (!active_) return;
-    active_ = false;
+    if (!active_.load()) return;
+    active_.store(false);
     // After the server has gone the client is dead; deactivating it would only wait on a closed socket.
     if (!server_gone_.load(std::memory_order_acquire)) jack_deactivate(client_);
 }
@@ -215,8 +218,8 @@ void JackBackend::on_shutdown(jack_status_t, const char* reason, void* self) {
         }
         backend.shutdown_reason_[n] = '\0';
     }
-    backend.server_gone_.store(true, std::memory_order_release);
-    backend.stop_.request();
+    backend.server_gone_.store(true);
+    if (backend.active_.load()) backend.stop_.request();
 }
 
 }  // namespace orvella

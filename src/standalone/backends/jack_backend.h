@@ -56,7 +56,9 @@ class JackBackend final : public AudioBackend {
     JackConnections connections_;
     StopSignal& stop_;
     AudioCallback* callback_ = nullptr;
-    bool active_ = false;
+    // Set once activated; read by the shutdown callback, so that a server lost before we started asks
+    // for no stop of the program (the start fails instead, and "auto" moves on).
+    std::atomic<bool> active_{false};
 
     // Written by JACK's notification callbacks, taken by the process callback.
     std::atomic<std::uint32_t> sample_rate_{0};
