@@ -1,5 +1,7 @@
 # orvella_add_test(NAME SOURCES ... LIBS ... [LOCKFREE] [SERIAL] [LABELS ...])
-#   One GoogleTest program; every test case becomes a CTest test.
+#   One GoogleTest program; every test case becomes a CTest test. Under an emulator (the Windows
+#   build's wine), where every process start costs up to seconds, the program is one CTest test that
+#   runs all its cases in one process.
 #   LOCKFREE marks suites of lock-free code: the ThreadSanitizer build builds and runs only those.
 #   SERIAL keeps the program's cases from running in parallel with each other (shared servers, timing).
 find_package(GTest REQUIRED)
@@ -25,8 +27,13 @@ function(orvella_add_test name)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ${props} TIMEOUT 300)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props} TIMEOUT 300)
+  endif()
 endfunction()
 
 # orvella_run_on_each_cut_path(NAME [FILTERS GTEST_FILTER ...])
@@ -34,7 +41,12 @@ endfunction()
 #   through ORVELLA_CUT_PATH, so one machine tests every path it has: the whole program, or one
 #   run per filter (for cases that must each have a process of their own). On a processor that
 #   lacks a path the program runs on its widest one; cut_tests reports such a path as skipped.
+#   Windows has the sse2 path alone (64-bit GCC there cannot keep wider vectors aligned on the stack),
+#   which every run takes already: nothing is added.
 function(orvella_run_on_each_cut_path name)
+  if(WIN32)
+    return()
+  endif()
   cmake_parse_arguments(P "" "" "FILTERS" ${ARGN})
   if(NOT P_FILTERS)
     set(P_FILTERS "*")

@@ -109,6 +109,9 @@ bool GuiExtension::set_parent(const clap_window_t* window) {
     session_->handle = std::move(handle);
     session_->visible = true;
     session_->closed_reported = false;
+    // A window that ticks itself (Win32) runs the host's per-tick duty after each of its ticks, as
+    // on_timer() does where the host's timer drives the window.
+    session_->handle.shell()->set_after_tick([this] { owner_.retry_gestures(); });
     const int fd = session_->handle.shell()->poll_fd();
     if (session_->fds != nullptr && fd >= 0 &&
         session_->fds->register_fd(owner_.host(), fd, CLAP_POSIX_FD_READ))

@@ -2,7 +2,8 @@
 // The editor embedded in a host's window, in the window system this build was made for. Everything
 // runs on the host's main thread. Where the window system needs the host's loop (X11), the editor
 // ticks from the host's timer and reads its events when the host reports the window's descriptor
-// readable (or at each tick when the host cannot watch descriptors).
+// readable (or at each tick when the host cannot watch descriptors). Elsewhere (Win32) the window
+// ticks itself through the host's message loop and needs neither.
 
 #include <clap/ext/gui.h>
 

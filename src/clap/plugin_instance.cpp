@@ -8,6 +8,7 @@
 #include "clap/state_io.h"
 #include "framework/flush_to_zero.h"
 #include "plugin/host_block.h"
+#include "window/platform_window.h"
 
 namespace orvella {
 
@@ -158,9 +159,12 @@ const void* PluginInstance::extension(const char* id) const {
     if (is(CLAP_EXT_REMOTE_CONTROLS) || is(CLAP_EXT_REMOTE_CONTROLS_COMPAT))
         return &REMOTE_CONTROLS_EXTENSION;
     if (is(CLAP_EXT_GUI)) return &GUI_EXTENSION;
-    // The editor's timer and descriptor callbacks come through these two.
-    if (is(CLAP_EXT_TIMER_SUPPORT)) return &TIMER_SUPPORT_EXTENSION;
-    if (is(CLAP_EXT_POSIX_FD_SUPPORT)) return &POSIX_FD_SUPPORT_EXTENSION;
+    // The editor's timer and descriptor callbacks come through these two, where it lives on the
+    // host's loop; a window that drives itself needs neither.
+    if (WINDOW_SYSTEM.needs_host_loop) {
+        if (is(CLAP_EXT_TIMER_SUPPORT)) return &TIMER_SUPPORT_EXTENSION;
+        if (is(CLAP_EXT_POSIX_FD_SUPPORT)) return &POSIX_FD_SUPPORT_EXTENSION;
+    }
     return nullptr;
 }
 

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "editor/frame_renderer.h"
-#include "editor/png_file.h"
 #include "panel/panel_scene.h"
 #include "params/eq_params.h"
 #include "spectrum/spectrum_bands.h"
+#include "tools/png_file.h"
 #include "tools/typed_setting.h"
 
 namespace {

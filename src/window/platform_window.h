@@ -1,18 +1,21 @@
 #pragma once
 // The window the hosts drive: a child of a host's native window or a top-level window of its own,
 // with a frame tick about every 15 ms. One implementation per window system, chosen by the build
-// (X11 through xcb on Linux); nothing above this folder learns which.
+// (X11 through xcb on Linux, Win32 on Windows); nothing above this folder learns which.
 //
-// Threads: the window and its handler live on the thread that opened it. Hosts either drive it from
-// their own loop (watch poll_fd() where the system has one, call dispatch() when it is readable and
-// tick() from a ~15 ms timer) or let it run its own loop (run()). Other threads reach it only through
-// wake_signal().
+// Threads: the window and its handler live on the thread that opened it. Where the system needs the
+// host's loop (WINDOW_SYSTEM.needs_host_loop: X11), hosts either drive the window from their own loop
+// (watch poll_fd() where the system has one, call dispatch() when it is readable and tick() from a
+// ~15 ms timer) or let it run its own loop (run()). A Win32 window drives itself once opened: its
+// own timer ticks it through the thread's message loop, which a plug-in host runs anyway and run()
+// runs for a standalone program. Other threads reach it only through wake_signal().
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "window/shell_window.h"
 #include "window/wake_signal.h"
@@ -70,8 +73,14 @@ class PlatformWindow : public ShellWindow {
     virtual void tick() = 0;
 
     // Own loop: dispatches events and ticks until the window closes. `after_tick`, when given, runs
-    // after every frame tick (a host's own per-tick duty).
+    // after every frame tick (a host's own per-tick duty) in place of the one set below.
     virtual void run(const std::function<void()>& after_tick = {}) = 0;
+
+    // The host's own per-tick duty (a plug-in's held-back gestures, ...) for the ticks the window
+    // gives itself: it runs after every frame tick of run() and, where windows drive themselves
+    // (WINDOW_SYSTEM.needs_host_loop false), of the window's own timer, hidden or not. Ticks a host
+    // asks for with tick() do not run it: that host does its duty itself. [window thread]
+    void set_after_tick(std::function<void()> duty) { after_tick_ = std::move(duty); }
 
     virtual bool is_open() const = 0;
     // Shows or hides the window (a host hiding its editor).
@@ -80,6 +89,9 @@ class PlatformWindow : public ShellWindow {
     virtual void close() = 0;
     // For other threads: wake() and request_close(); kept alive by whoever holds it. [any thread]
     virtual std::shared_ptr<WakeSignal> wake_signal() const = 0;
+
+  protected:
+    std::function<void()> after_tick_;
 };
 
 // Device pixels for a logical length at a scale, rounded half away from zero and kept to 1..32767

@@ -229,7 +229,7 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
     }
 
     epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
-    for (const int fd : {xcb_get_file_descriptor(connection_), wake_->fd()}) {
+    for (const int fd : {xcb_get_file_descriptor(connection_), wake_->handle()}) {
         epoll_event watch{};
         watch.events = EPOLLIN;
         watch.data.fd = fd;
@@ -279,7 +279,7 @@ void X11WindowShell::close() {
 void X11WindowShell::shut_down(bool window_gone) {
     if (!open_) return;
     // A lost connection stays readable for ever; a host watching poll_fd() must not spin on it.
-    for (const int fd : {xcb_get_file_descriptor(connection_), wake_->fd()})
+    for (const int fd : {xcb_get_file_descriptor(connection_), wake_->handle()})
         epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
     deliver(WindowClosing{});
     handler_.reset();
@@ -333,12 +333,13 @@ void X11WindowShell::tick() {
 
 void X11WindowShell::run(const std::function<void()>& after_tick) {
     check_thread();
+    const std::function<void()>& duty = after_tick ? after_tick : after_tick_;
     next_tick_ = std::chrono::steady_clock::now();
     while (open_) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= next_tick_) {
             tick();
-            if (after_tick && open_) after_tick();
+            if (duty && open_) duty();
             next_tick_ += TICK_INTERVAL;
             if (next_tick_ <= now)
                 next_tick_ = now + TICK_INTERVAL;  // fell behind: do not catch up in a burst

@@ -1,6 +1,5 @@
 #include "clap_test_host.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,24 +9,14 @@ namespace orvella::test {
 
 // ---- module ------------------------------------------------------------------------------------------
 
-ClapModule::ClapModule(const std::string& path) {
-#if defined(ORVELLA_SANITIZED)
-    // pixman (under cairo) leaves its start-up tables behind when it is unloaded; keep the module
-    // and its libraries mapped so the leak checker sees them as the loaded libraries they were.
-    constexpr int FLAGS = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
-#else
-    constexpr int FLAGS = RTLD_NOW | RTLD_LOCAL;
-#endif
-    handle_ = dlopen(path.c_str(), FLAGS);
-    if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
-    entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(handle_, "clap_entry"));
+ClapModule::ClapModule(const std::string& path) : module_(std::make_unique<LoadedModule>(path)) {
+    entry_ = static_cast<const clap_plugin_entry_t*>(module_->symbol("clap_entry"));
     if (entry_ == nullptr) throw std::runtime_error("no clap_entry in " + path);
     if (!entry_->init(path.c_str())) throw std::runtime_error("clap_entry.init failed");
 }
 
 ClapModule::~ClapModule() {
     entry_->deinit();
-    dlclose(handle_);
 }
 
 const clap_plugin_factory_t& ClapModule::factory() const {

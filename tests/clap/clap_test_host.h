@@ -1,5 +1,5 @@
 #pragma once
-// A small CLAP host for tests: loads the built module with dlopen through its exported clap_entry,
+// A small CLAP host for tests: loads the built module (module_loader.h) through its exported clap_entry,
 // offers the host extensions the plug-in asks for (thread-check, params, timer-support,
 // posix-fd-support, gui and a few more), records what the plug-in asks of it, and provides event
 // lists, streams and audio buffers to drive an instance.
@@ -22,11 +22,13 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "clap/clap_abi_additions.h"
+#include "clap/module_loader.h"
 
 namespace orvella::test {
 
@@ -40,10 +42,10 @@ class ClapModule {
 
     const clap_plugin_entry_t& entry() const { return *entry_; }
     const clap_plugin_factory_t& factory() const;
-    void* handle() const { return handle_; }
+    const LoadedModule& loaded() const { return *module_; }
 
   private:
-    void* handle_ = nullptr;
+    std::unique_ptr<LoadedModule> module_;
     const clap_plugin_entry_t* entry_ = nullptr;
 };
 

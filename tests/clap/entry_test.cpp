@@ -4,7 +4,6 @@
 #include <clap/ext/note-ports.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,24 +12,8 @@
 namespace orvella::test {
 namespace {
 
-std::vector<std::string> defined_dynamic_symbols(const std::string& path) {
-    std::vector<std::string> names;
-    const std::string command = "nm -D --defined-only '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        names.push_back(s.substr(s.rfind(' ') + 1));
-    }
-    pclose(pipe);
-    return names;
-}
-
 TEST(ClapModule, ExportsOnlyTheEntry) {
-    const auto names = defined_dynamic_symbols(plugin_module_path());
-    EXPECT_EQ(names, std::vector<std::string>{"clap_entry"});
+    EXPECT_EQ(plugin_module().loaded().exported_names(), std::vector<std::string>{"clap_entry"});
 }
 
 TEST(ClapEntry, VersionAndRepeatedInitDeinit) {
@@ -109,15 +92,25 @@ TEST(ClapFactory, CreatesOnlyForItsOwnIdentifierWithoutCallingTheHost) {
 TEST(ClapPlugin, ExtensionSet) {
     TestHost host;
     PluginHandle plugin(host);
-    for (const char* id :
-         {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_GUI, CLAP_EXT_LATENCY, CLAP_EXT_PARAMS,
-          CLAP_EXT_REMOTE_CONTROLS, CLAP_EXT_REMOTE_CONTROLS_COMPAT, CLAP_EXT_RENDER, CLAP_EXT_STATE,
-          CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT})
+    for (const char* id : {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_GUI, CLAP_EXT_LATENCY,
+                           CLAP_EXT_PARAMS, CLAP_EXT_REMOTE_CONTROLS, CLAP_EXT_REMOTE_CONTROLS_COMPAT,
+                           CLAP_EXT_RENDER, CLAP_EXT_STATE, CLAP_EXT_TAIL})
         EXPECT_NE(plugin->get_extension(plugin.get(), id), nullptr) << id;
     for (const char* id :
          {CLAP_EXT_NOTE_PORTS, "clap.voice-info", "clap.params.x", "", "clap.state-context/2"})
         EXPECT_EQ(plugin->get_extension(plugin.get(), id), nullptr) << id;
     EXPECT_EQ(plugin->get_extension(plugin.get(), nullptr), nullptr);
+
+    // The host's timer and descriptor callbacks are asked for exactly where the editor lives on
+    // the host's loop (X11); a Win32 editor drives itself.
+    const auto* gui = plugin.ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE(gui->get_preferred_api(plugin.get(), &api, &floating));
+    const bool on_host_loop = std::string(api) == CLAP_WINDOW_API_X11;
+    EXPECT_TRUE(on_host_loop || std::string(api) == CLAP_WINDOW_API_WIN32) << api;
+    for (const char* id : {CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT})
+        EXPECT_EQ(plugin->get_extension(plugin.get(), id) != nullptr, on_host_loop) << id;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "editor_fakes.h"
 #include "panel/panel_scene.h"
@@ -79,8 +80,8 @@ TEST(EditorFrameLoop, HeldPeakDecaysAndIgnoresNaN) {
 void push_sine(AnalyserRing& ring, std::size_t frames, float level, double hz = 1500.0) {
     static std::uint64_t phase = 0;
     for (std::size_t i = 0; i < frames; ++i, ++phase) {
-        const auto s =
-            static_cast<float>(level * std::sin(2.0 * M_PI * hz * static_cast<double>(phase) / 48000.0));
+        const auto s = static_cast<float>(
+            level * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(phase) / 48000.0));
         ring.push(s, s);
     }
 }

@@ -9,11 +9,19 @@ std::atomic<int> open_counts{0};
 std::atomic<long> allocations{0};
 }  // namespace
 
+namespace orvella::test {
+
+void note_allocation() {
+    if (open_counts.load(std::memory_order_relaxed) > 0) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace orvella::test
+
 #if !defined(ORVELLA_SANITIZED)
 namespace {
 // Out of line, so that the compiler does not pair an inlined free() with a new-expression.
 [[gnu::noinline]] void* counted_malloc(std::size_t size) {
-    if (open_counts.load(std::memory_order_relaxed) > 0) allocations.fetch_add(1, std::memory_order_relaxed);
+    orvella::test::note_allocation();
     return std::malloc(size == 0 ? 1 : size);
 }
 [[gnu::noinline]] void counted_free(void* p) {

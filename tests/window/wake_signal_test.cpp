@@ -1,17 +1,19 @@
 #include "window/wake_signal.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace orvella {
 namespace {
 
+using namespace std::chrono_literals;
+
+// Whether the window loop's wait would return at once (the eventfd readable, the event signalled).
 bool readable(const WakeSignal& signal) {
-    pollfd p{signal.fd(), POLLIN, 0};
-    return poll(&p, 1, 0) == 1;
+    return signal.wait_for(0ms);
 }
 
 TEST(WakeSignal, WakeWithoutCloseIsConsumedQuietly) {
@@ -36,8 +38,7 @@ TEST(WakeSignal, CloseFromAnotherThreadIsSeenExactlyOnce) {
         });
         int closes = 0;
         while (closes == 0) {
-            pollfd p{signal.fd(), POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 2000), 1) << "the wake-up never came";
+            ASSERT_TRUE(signal.wait_for(2000ms)) << "the wake-up never came";
             closes += signal.consume() ? 1 : 0;
         }
         other.join();

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "clap_test_host.h"
+#include "clap/clap_test_host.h"
 #include "support/xvfb_server.h"
 
 namespace orvella::test {

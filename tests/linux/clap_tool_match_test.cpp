@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "clap_test_host.h"
+#include "clap/clap_test_host.h"
 
 namespace orvella::test {
 namespace {

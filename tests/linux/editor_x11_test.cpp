@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/editor_fakes.h"
 #include "editor/panel_editor.h"
-#include "editor_fakes.h"
+#include "linux/x11_test_display.h"
 #include "plugin/eq_plugin.h"
 #include "support/xvfb_server.h"
 #include "window/platform_window.h"
-#include "window/x11_test_display.h"
 
 namespace orvella {
 namespace {

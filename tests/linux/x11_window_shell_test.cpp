@@ -8,9 +8,9 @@
 #include <cstring>
 #include <thread>
 
+#include "linux/x11_test_display.h"
 #include "support/xvfb_server.h"
 #include "window/x11_surface.h"
-#include "x11_test_display.h"
 
 namespace orvella {
 namespace {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "document_support.h"
+#include "panel/document_support.h"
 #include "panel/about_overlay.h"
 #include "panel/panel_scene.h"
 

@@ -1,4 +1,4 @@
-#include "editor/png_file.h"
+#include "tools/png_file.h"
 
 #include <cairo.h>
 
