@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,8 @@ class ProgramRun {
                           ("orvella-run-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         out_path_ = base.string() + ".out";
         err_path_ = base.string() + ".err";
+        // Whatever this process has buffered would otherwise go out a second time from the child.
+        std::fflush(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             for (const std::string& e : env) {

@@ -58,6 +58,13 @@ std::string lines(std::string text) {
     return result;
 }
 
+// A Unix path as wine's programs see it: the Unix root is drive Z:.
+std::string windows_path(const std::filesystem::path& path) {
+    std::string windows = "Z:" + path.string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
 // A private ALSA configuration for wine's audio driver: either no device at all (the default device is a
 // card that does not exist), or a default device made of ALSA's file plugin: output into out.raw, input
 // from in.raw, with no clock (wine runs such a stream faster than real time).
@@ -98,13 +105,25 @@ class WineAlsa {
 const std::string OUTPUT_ENDPOINT = "Out: default";
 const std::string INPUT_ENDPOINT = "In: default";
 
-// Every run of the program has the suite's private Xvfb for its window. None runs without a display: a wine
-// process that tries to open a window without one leaves wine's desktop unusable for the windows of the
-// processes that follow it in the same wine session.
+// Every run of the program has the suite's private Xvfb for its window, in a wine prefix of the suite's own
+// (ORVELLA_WINEPREFIX, unless the caller names one). Wine keeps a session's idea of the screen from the
+// first program that started it: one started without a display (as the other Windows tests are) makes it
+// 1024 x 768, too small for the window at scale 2; and while a program that tried to open a window without
+// a display runs, no other program of the session can open one. So none of this suite's runs goes
+// without a display, and its session is its own.
 class WineProgramTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!windows_build().empty()) xvfb_ = std::make_unique<test::XvfbServer>();
+        if (windows_build().empty()) return;
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        const std::filesystem::path folder = cache != nullptr && *cache != '\0'
+                                                 ? std::filesystem::path(cache)
+                                                 : std::filesystem::path(std::getenv("HOME")) / ".cache";
+        setenv("ORVELLA_WINEPREFIX", (folder / "orvella" / "wineprefix-program").c_str(), 0);
+        xvfb_ = std::make_unique<test::XvfbServer>();
+        // Made on first use (15-20 s once per machine), and its session started, with the display.
+        ProgramRun session({"cmd", "/c", "exit", "0"});
+        ASSERT_EQ(session.wait_exit(std::chrono::minutes(3)), 0) << session.err();
     }
     static void TearDownTestSuite() { xvfb_.reset(); }
 
@@ -114,11 +133,31 @@ class WineProgramTest : public ::testing::Test {
         display_ = std::make_unique<ProgramDisplay>();
     }
     void TearDown() override {
+        // A run that a failed case left behind would hold its window and its devices: end it.
+        for (const pid_t pid : processes_of(program())) {
+            ADD_FAILURE() << "orvella.exe still running";
+            kill(pid, SIGKILL);
+        }
         // The next run looks for its own window.
         if (display_) {
             EXPECT_TRUE(eventually([&] { return display_->find("ORVELLA") == 0; }));
         }
         display_.reset();
+    }
+
+    // The processes running `path`: wine gives a Windows program's process the Unix path of its file as
+    // its first argument. (Ending the wine process that started one does not end the program itself.)
+    static std::vector<pid_t> processes_of(const std::filesystem::path& path) {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream cmdline(entry.path() / "cmdline");
+            std::string first;
+            if (std::getline(cmdline, first, '\0') && first == path.string())
+                found.push_back(std::stoi(name));
+        }
+        return found;
     }
 
     static std::filesystem::path program() { return windows_build() / "orvella.exe"; }
@@ -415,9 +454,7 @@ TEST_F(WineProgramTest, JackFailsWithAReasonAPersonUnderstands) {
     std::filesystem::create_directories(dir / "broken");
     std::ofstream(dir / "broken" / "libjack64.dll") << "not a library";
     const auto on_path = [](const std::filesystem::path& folder) {
-        std::string windows = "Z:" + folder.string();
-        std::replace(windows.begin(), windows.end(), '/', '\\');
-        return "WINEPATH=" + windows;
+        return "WINEPATH=" + windows_path(folder);
     };
     struct Case {
         std::string env;
@@ -459,7 +496,7 @@ TEST_F(WineProgramTest, CtrlCAndCtrlBreakEndTheProgramCleanly) {
         if (how == "SIGINT") {
             run->signal(SIGINT);
         } else {
-            ProgramRun send({sender, how, "orvella.exe"});
+            ProgramRun send({sender, how, windows_path(program())});
             EXPECT_EQ(send.wait_exit(), 0) << how << send.err();
         }
         EXPECT_EQ(run->wait_exit(), 0) << how << run->err();
@@ -592,7 +629,9 @@ TEST_F(WineWindowTest, ShowsThePanelAtEachScaleWithTheAboutBoxOnATitleClickUntil
         auto run = start({"--backend", "dummy", "--dpi-scale", k.scale}, {alsa.env()});
         const xcb_window_t window = wait_for_window(*run);
         ASSERT_NE(window, 0u);
-        EXPECT_EQ(display_->size(window), std::make_pair(k.width, k.height)) << k.scale;
+        // The client area, once the window has taken its place on the screen.
+        EXPECT_TRUE(eventually([&] { return display_->size(window) == std::make_pair(k.width, k.height); }))
+            << display_->size(window).first << "x" << display_->size(window).second << " at " << k.scale;
         const std::vector<std::string> scale = {"--scale", k.scale};
         expect_shows(window, scale);
         if (std::string(k.scale) == "1") {
