@@ -23,8 +23,9 @@ void* open_library() {
             SearchPathW(nullptr, L"libjack64.dll", nullptr, MAX_PATH, path, nullptr) == 0) {
             throw std::runtime_error("JACK is not installed (libjack64.dll was not found)");
         }
-        throw std::runtime_error("libjack64.dll could not be loaded: " + system_message(error, "libjack64.dll") + " (error " +
-                                 std::to_string(error) + ")");
+        throw std::runtime_error(
+            "libjack64.dll could not be loaded: " + system_message(error, "libjack64.dll") + " (error " +
+            std::to_string(error) + ")");
     }
     return module;
 }
