@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
-#include "panel/document_support.h"
 #include "panel/about_overlay.h"
+#include "panel/document_support.h"
 #include "panel/panel_scene.h"
 
 namespace orvella {
