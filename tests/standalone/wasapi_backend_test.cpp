@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/gesture_queue.h"
+#include "plugin/eq_plugin.h"
 #include "standalone/gain_callback.h"
+#include "standalone/plugin_audio.h"
 #include "standalone/test_helpers.h"
+#include "support/allocation_counter.h"
 
 namespace orvella {
 namespace {
@@ -150,6 +157,38 @@ TEST_F(WasapiBackendTest, AMonoLayoutIsHeardOnBothDeviceChannels) {
         }
     }
     EXPECT_GE(heard, 12000u);
+}
+
+// The audio thread with the equaliser behind it, input and output running: once the stream is under
+// way, no allocation happens anywhere in the program while audio goes through (wine's own threads
+// allocate from its heaps, which are not counted).
+TEST_F(WasapiBackendTest, TheAudioThreadAllocatesNothingWhileAudioGoesThrough) {
+    if (!test::ALLOCATIONS_COUNTED) GTEST_SKIP() << "the sanitizer's allocator is not replaced";
+    write_floats(windows_path("in.raw"), std::vector<float>(2 * 480000, 0.25f));
+    StopSignal stop;
+    EqPlugin plugin;
+    auto gestures = std::make_unique<GestureQueue>();
+    PluginAudio audio(plugin, *gestures);
+    WasapiBackend backend(STEREO, {INPUT_ENDPOINT, OUTPUT_ENDPOINT, 48000.0, 480}, stop);
+    audio.prepare(backend.sample_rate());
+    backend.start(audio);
+    ASSERT_TRUE(eventually([&] {
+        return std::filesystem::exists(windows_path("out.raw")) &&
+               std::filesystem::file_size(windows_path("out.raw")) > 48000 * 8;
+    }));
+    const std::uintmax_t before = std::filesystem::file_size(windows_path("out.raw"));
+    long allocations = 0;
+    {
+        const test::AllocationCount count;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        allocations = count.count();
+    }
+    const std::uintmax_t after = std::filesystem::file_size(windows_path("out.raw"));
+    backend.stop();
+    EXPECT_EQ(allocations, 0);
+    // A quarter second of audio at least went through meanwhile.
+    EXPECT_GE(after - before, 12000u * 8);
+    EXPECT_FALSE(backend.failure().has_value());
 }
 
 TEST_F(WasapiBackendTest, AnEmptyOrUnknownDeviceNameFailsWithTheNameAndListsTheDevices) {
