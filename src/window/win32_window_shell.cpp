@@ -2,8 +2,10 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cassert>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "window/win32_keys.h"

@@ -54,7 +54,8 @@ class ClapGuiWin32 : public ::testing::Test {
         ASSERT_FALSE(expected.empty()) << "no reference picture " << picture.file();
         ASSERT_EQ(client_size(child), std::make_pair(width, height));
         const auto shown = window_pixels(child, width, height);
-        EXPECT_LE(largest_channel_difference(shown, expected), 2) << picture.name;
+        EXPECT_LE(largest_channel_difference(shown, expected), 2)
+            << picture.name << ": differs at " << where_pictures_differ(shown, expected, width, 2);
     }
 
     TestParentWindow parent{1800, 1000};
