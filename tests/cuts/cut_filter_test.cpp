@@ -163,7 +163,8 @@ class CutFilterPath : public ::testing::TestWithParam<CutPath> {
   protected:
     void SetUp() override {
         if (!cut_path_supported(GetParam()))
-            GTEST_SKIP() << "this processor lacks the " << cut_path_name(GetParam()) << " path";
+            GTEST_SKIP() << "no " << cut_path_name(GetParam())
+                         << " path here (this processor or this build lacks it)";
     }
 };
 
