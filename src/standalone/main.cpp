@@ -10,7 +10,6 @@ int main(int argc, char** argv) {
     [[maybe_unused]] const clap_plugin_entry_t& entry = orvella::plugin_entry();
     orvella::use_utf8_console();
     const std::vector<std::string> arguments = orvella::utf8_arguments(argc, argv);
-    std::vector<const char*> pointers;
-    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    const std::vector<const char*> pointers = orvella::argument_pointers(arguments);
     return orvella::run_standalone(static_cast<int>(pointers.size()), pointers.data());
 }

@@ -1,7 +1,10 @@
 #include <windows.h>
 // After windows.h, which it needs.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "standalone/program_console.h"
@@ -20,6 +23,10 @@ std::vector<std::string> utf8_arguments(int argc, const char* const* argv) {
     return arguments;
 }
 
+std::filesystem::path utf8_path(std::string_view text) {
+    return std::filesystem::path(to_utf16(text));
+}
+
 namespace {
 
 UINT previous_output_code_page = 0;
@@ -36,6 +43,10 @@ void use_utf8_console() {
     previous_output_code_page = GetConsoleOutputCP();
     if (previous_output_code_page != 0 && previous_output_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
         std::atexit(&restore_output_code_page);
+}
+
+void use_binary_standard_output() {
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace orvella

@@ -9,19 +9,13 @@
 // to a temporary file beside OUT and is renamed into place only when everything succeeded.
 // Any failure: a one-line message on standard error, exit status 2, OUT untouched.
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -33,6 +27,8 @@
 
 #include "framework/flush_to_zero.h"
 #include "plugin/eq_plugin.h"
+#include "standalone/program_console.h"
+#include "tools/sound_files.h"
 #include "tools/typed_setting.h"
 
 namespace {
@@ -107,7 +103,7 @@ struct Input {
 
 Input open_input(const std::string& path) {
     Input in;
-    in.file.reset(sf_open(path.c_str(), SFM_READ, &in.info));
+    in.file.reset(open_sound_file(utf8_path(path), in.info));
     if (!in.file) throw Failure("cannot read " + in_quotes(path) + ": " + sf_strerror(nullptr));
     if (in.info.channels < 1 || in.info.channels > 2) {
         throw Failure(in_quotes(path) + " has " + std::to_string(in.info.channels) +
@@ -123,29 +119,27 @@ class PendingOutput {
   public:
     PendingOutput(const std::string& target, const std::string& in_path, const SF_INFO& in_info)
         : target_(target) {
+        const fs::path target_path = utf8_path(target);
         std::error_code ec;
-        if (fs::equivalent(in_path, target, ec))
+        if (fs::equivalent(utf8_path(in_path), target_path, ec))
             throw Failure("refusing to overwrite the input file " + in_quotes(target));
-        if (fs::is_directory(target, ec)) throw Failure(in_quotes(target) + " is a directory");
+        if (fs::is_directory(target_path, ec)) throw Failure(in_quotes(target) + " is a directory");
 
-        const fs::path target_path(target);
         const fs::path dir = target_path.has_parent_path() ? target_path.parent_path() : fs::path(".");
-        std::string pattern = (dir / ("." + target_path.filename().string() + ".XXXXXX")).string();
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) throw Failure("cannot write " + in_quotes(target) + ": " + std::strerror(errno));
-        temp_ = pattern;
-        // mkstemp makes the file private; give it the mode a newly created file would get.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
+        fs::path stem = ".";
+        stem += target_path.filename();
+        stem += ".";
+        const NewFile created = create_new_file(dir, stem);
+        if (created.descriptor < 0) throw Failure("cannot write " + in_quotes(target) + ": " + created.error);
+        temp_ = created.path;
 
         SF_INFO info{};
         info.samplerate = in_info.samplerate;
         info.channels = in_info.channels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        file_.reset(sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE));
+        // The sound file owns the descriptor from here on, and closes it when opening fails too.
+        file_.reset(sf_open_fd(created.descriptor, SFM_WRITE, &info, SF_TRUE));
         if (!file_) {
-            close(fd);
             const std::string reason = sf_strerror(nullptr);
             discard();
             throw Failure("cannot write " + in_quotes(target) + ": " + reason);
@@ -164,9 +158,8 @@ class PendingOutput {
     void commit() {
         const int error = sf_close(file_.release());
         if (error != 0) throw Failure("cannot write " + in_quotes(target_) + ": " + sf_error_number(error));
-        if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-            throw Failure("cannot write " + in_quotes(target_) + ": " + std::strerror(errno));
-        }
+        const std::string reason = replace_file(temp_, utf8_path(target_));
+        if (!reason.empty()) throw Failure("cannot write " + in_quotes(target_) + ": " + reason);
         temp_.clear();
     }
 
@@ -174,13 +167,14 @@ class PendingOutput {
     void discard() {
         file_.reset();
         if (!temp_.empty()) {
-            std::remove(temp_.c_str());
+            std::error_code ignored;
+            fs::remove(temp_, ignored);
             temp_.clear();
         }
     }
 
     std::string target_;
-    std::string temp_;
+    fs::path temp_;
     SoundFile file_;
 };
 
@@ -295,8 +289,11 @@ int main(int argc, char** argv) {
         "A --change at or past the end of the file is ignored with a warning.\n"
         "Exit status: 0 on success, 2 on any error (nothing is written then).");
 
+    use_utf8_console();
+    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
     try {
-        app.parse(argc, argv);
+        const std::vector<const char*> pointers = argument_pointers(arguments);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {

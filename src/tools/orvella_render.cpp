@@ -26,6 +26,7 @@
 #include "panel/panel_scene.h"
 #include "params/eq_params.h"
 #include "spectrum/spectrum_bands.h"
+#include "standalone/program_console.h"
 #include "tools/png_file.h"
 #include "tools/typed_setting.h"
 
@@ -63,7 +64,7 @@ float read_float(std::string_view text, std::string_view what) {
 }
 
 SpectrumBands read_bands(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file(utf8_path(path));
     if (!file) throw BadInput("--bands: cannot read '" + path + "'");
     SpectrumBands bands{};
     std::size_t count = 0;
@@ -103,7 +104,7 @@ std::string build_document(const RenderOptions& options) {
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(utf8_path(path), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (!file) throw BadInput("cannot write '" + path + "'");
@@ -164,8 +165,12 @@ int main(int argc, char** argv) {
         ->type_name("S")
         ->needs(png);
 
+    use_utf8_console();
+    use_binary_standard_output();
+    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
     try {
-        app.parse(argc, argv);
+        const std::vector<const char*> pointers = argument_pointers(arguments);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a rasterised frame as a PNG file (cairo's writer), for tools and documentation.
+// Writes a rasterised frame as a PNG file, for tools and documentation.
 
 #include <string>
 
@@ -7,7 +7,7 @@
 
 namespace orvella {
 
-// Writes `pixmap` to `path` as 8-bit RGBA PNG. False when the file cannot be written.
+// Writes `pixmap` to `path` (UTF-8) as 8-bit RGBA PNG. False when the file cannot be written.
 bool write_png(const Pixmap& pixmap, const std::string& path);
 
 }  // namespace orvella

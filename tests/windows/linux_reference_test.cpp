@@ -8,7 +8,6 @@
 #include "windows/linux_reference.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,22 +19,6 @@
 
 namespace orvella::test {
 namespace {
-
-// The largest difference allowed between a sample of the two builds (-120 dBFS). Measured: at most
-// 1.2e-10, in one sample of the 118,000 of these cases; the others are equal.
-constexpr float TOLERANCE = 1e-6f;
-
-std::vector<float> read_wav(const std::string& path, int& channels, int& rate) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    channels = info.channels;
-    rate = info.samplerate;
-    return samples;
-}
 
 double host_value(const PluginHandle& plugin, const TextChange& change) {
     double value = 0.0;
@@ -109,7 +92,7 @@ TEST(LinuxReference, DllOutputEqualsTheLinuxToolWithinTheMathsRuntimesRounding) 
         }
         std::cout << c.name << ": largest difference " << largest << " (sample " << at << "), " << differing
                   << " of " << windows_output.size() << " samples differ\n";
-        EXPECT_LE(largest, TOLERANCE) << c.name << " at sample " << at;
+        EXPECT_LE(largest, SOUND_TOLERANCE) << c.name << " at sample " << at;
         EXPECT_NE(windows_output, input) << c.name << ": the settings were audible";
         largest_overall = std::max(largest_overall, largest);
     }

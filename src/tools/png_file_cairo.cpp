@@ -1,6 +1,6 @@
-#include "tools/png_file.h"
-
 #include <cairo.h>
+
+#include "tools/png_file.h"
 
 namespace orvella {
 
