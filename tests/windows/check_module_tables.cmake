@@ -1,9 +1,10 @@
-# cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DMODULE=orvella.clap -P check_module_tables.cmake
-# Fails unless the DLL's export table names clap_entry alone and every DLL it imports from is one of
-# Windows's own: a runtime DLL of the compiler (libstdc++-6.dll, libgcc_s_seh-1.dll,
-# libwinpthread-1.dll) or of a library would be missing on a user's machine.
+# cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DMODULE=orvella.clap [-DEXPORTS=clap_entry] -P check_module_tables.cmake
+# Fails unless the module's export table names exactly EXPORTS (nothing when EXPORTS is empty) and
+# every DLL it imports from is one of Windows's own: a runtime DLL of the compiler (libstdc++-6.dll,
+# libgcc_s_seh-1.dll, libwinpthread-1.dll) or of a library would be missing on a user's machine.
 cmake_minimum_required(VERSION 3.25)
-set(SYSTEM_DLLS kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll)
+set(SYSTEM_DLLS kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll ole32.dll shell32.dll avrt.dll
+    windowscodecs.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -31,11 +32,12 @@ foreach(line IN LISTS lines)
     set(in_names TRUE)
   endif()
 endforeach()
-if(NOT exports STREQUAL "clap_entry")
-  message(FATAL_ERROR "${MODULE} exports [${exports}], not clap_entry alone")
+if(NOT exports STREQUAL "${EXPORTS}")
+  message(FATAL_ERROR "${MODULE} exports [${exports}], not [${EXPORTS}]")
 endif()
-if(NOT addresses EQUAL 1)
-  message(FATAL_ERROR "${MODULE} has ${addresses} export addresses, not one")
+list(LENGTH exports export_count)
+if(NOT addresses EQUAL export_count)
+  message(FATAL_ERROR "${MODULE} has ${addresses} export addresses, not ${export_count}")
 endif()
 
 # Imports.
@@ -51,4 +53,4 @@ foreach(line IN LISTS dlls)
   endif()
   message(STATUS "imports ${dll}")
 endforeach()
-message(STATUS "exports clap_entry alone")
+message(STATUS "exports [${exports}]")
