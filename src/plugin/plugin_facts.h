@@ -5,7 +5,7 @@ namespace orvella {
 
 inline constexpr const char PLUGIN_NAME[] = "ORVELLA";
 inline constexpr const char PLUGIN_VENDOR[] = "MARROWEN";
-inline constexpr const char PLUGIN_VERSION[] = "0.1.10";
+inline constexpr const char PLUGIN_VERSION[] = ORVELLA_VERSION;  // the project version, from the build
 inline constexpr const char PLUGIN_DESCRIPTION[] =
     "Vintage tilt equalizer with bass lift, low cut and high cut";
 
