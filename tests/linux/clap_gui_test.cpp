@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clap/clap_test_host.h"
+#include "clap/tilt_drag.h"
 #include "support/xvfb_server.h"
 
 namespace orvella::test {
@@ -253,19 +254,7 @@ TEST_F(ClapGui, DragBecomesGestureEventsWithAndWithoutDescriptorWatch) {
         pump(plugin, local, std::chrono::milliseconds(300));
         EXPECT_GT(local.flush_requests, 0);
 
-        OutputEvents out;
-        plugin.params().flush(plugin.get(), nullptr, out.get());
-        const clap_id tilt = fnv_id("tilt");
-        ASSERT_GE(out.events.size(), 3u);
-        EXPECT_EQ(out.events.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
-        EXPECT_EQ(out.events.front().param_id, tilt);
-        EXPECT_EQ(out.events.back().type, CLAP_EVENT_PARAM_GESTURE_END);
-        EXPECT_EQ(out.events.back().param_id, tilt);
-        const OutputEvent& last_value = out.events[out.events.size() - 2];
-        EXPECT_EQ(last_value.type, CLAP_EVENT_PARAM_VALUE);
-        EXPECT_EQ(last_value.param_id, tilt);
-        EXPECT_NEAR(last_value.value, 0.7, 1e-6);
-        EXPECT_EQ(plugin.value(tilt), last_value.value);
+        expect_one_tilt_drag_gesture(plugin);
         g.destroy(plugin.get());
         EXPECT_TRUE(wait_for([&] { return parent.children().empty(); }));
     }

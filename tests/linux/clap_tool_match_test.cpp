@@ -3,7 +3,6 @@
 // recover alike from NaN and infinite input samples.
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <bit>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "clap/clap_test_host.h"
+#include "support/wav_file.h"
 
 namespace orvella::test {
 namespace {
@@ -25,28 +25,6 @@ struct Change {
     const char* id;
     const char* text;
 };
-
-std::vector<float> read_wav(const std::string& path, int& channels) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    channels = info.channels;
-    return samples;
-}
-
-void write_wav(const std::string& path, const std::vector<float>& interleaved, int channels, int rate) {
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / channels));
-    sf_close(file);
-}
 
 TEST(ClapToolMatch, ValueEventsMidBlockEqualChangesOfTheTool) {
     constexpr int RATE = 44100;
@@ -67,7 +45,7 @@ TEST(ClapToolMatch, ValueEventsMidBlockEqualChangesOfTheTool) {
     const auto dir = std::filesystem::temp_directory_path() / ("orvella-clap-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string in_path = (dir / "in.wav").string(), out_path = (dir / "out.wav").string();
-    write_wav(in_path, interleaved, 2, RATE);
+    ASSERT_TRUE(write_wav(in_path, interleaved, 2, RATE));
 
     std::string command = std::string("'") + ORVELLA_PROCESS_TOOL + "'";
     for (const Change& c : set_before) command += std::string(" --set '") + c.id + "=" + c.text + "'";
@@ -75,10 +53,10 @@ TEST(ClapToolMatch, ValueEventsMidBlockEqualChangesOfTheTool) {
         command += " --change '" + std::to_string(c.frame) + ":" + c.id + "=" + c.text + "'";
     command += " '" + in_path + "' '" + out_path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    int channels = 0;
-    const std::vector<float> expected = read_wav(out_path, channels);
+    const WavFile output = read_wav(out_path);
+    const std::vector<float>& expected = output.samples;
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(output.channels, 2);
     ASSERT_EQ(expected.size(), interleaved.size());
 
     TestHost host;
@@ -125,16 +103,15 @@ std::vector<float> tool_output(const std::vector<Change>& settings, const std::v
         std::filesystem::temp_directory_path() / ("orvella-clap-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::create_directories(dir);
     const std::string in_path = (dir / "in.wav").string(), out_path = (dir / "out.wav").string();
-    write_wav(in_path, interleaved, 2, 48000);
+    EXPECT_TRUE(write_wav(in_path, interleaved, 2, 48000));
     std::string command = std::string("'") + ORVELLA_PROCESS_TOOL + "'";
     for (const Change& c : settings) command += std::string(" --set '") + c.id + "=" + c.text + "'";
     command += " '" + in_path + "' '" + out_path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    int channels = 0;
-    std::vector<float> out = read_wav(out_path, channels);
+    WavFile out = read_wav(out_path);
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(channels, 2);
-    return out;
+    EXPECT_EQ(out.channels, 2);
+    return out.samples;
 }
 
 // The same through a fresh plug-in instance in 512-frame host blocks.

@@ -1,7 +1,6 @@
 // The editor in a real X server (a private Xvfb): what the window shows, and the gestures that
 // synthetic pointer and key input produce.
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -12,6 +11,8 @@
 #include "editor/panel_editor.h"
 #include "linux/x11_test_display.h"
 #include "plugin/eq_plugin.h"
+#include "support/picture_compare.h"
+#include "support/rendered_picture.h"
 #include "support/xvfb_server.h"
 #include "window/platform_window.h"
 
@@ -38,44 +39,6 @@ void drive_for(PlatformWindow& shell, std::chrono::milliseconds span) {
         shell, [] { return false; }, span);
 }
 
-// orvella-render's picture of a state, as 0x00RRGGBB words (premultiplied colour over black).
-std::vector<std::uint32_t> reference_picture(const std::vector<std::string>& args, int& width, int& height) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("editor-x11-" + std::to_string(getpid()) + ".png"))
-            .string();
-    std::vector<std::string> argv{ORVELLA_RENDER_PATH, "--png", path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    test::ChildProcess tool(argv);
-    if (tool.wait_exit() != 0) return {};
-    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-    std::filesystem::remove(path);
-    std::vector<std::uint32_t> words;
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        width = cairo_image_surface_get_width(image);
-        height = cairo_image_surface_get_height(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        const unsigned char* data = cairo_image_surface_get_data(image);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < width; ++x) words.push_back(row[x] & 0xFFFFFF);
-        }
-    }
-    cairo_surface_destroy(image);
-    return words;
-}
-
-// The largest difference of any colour channel between two pictures of the same size.
-int largest_channel_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    int largest = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16}) {
-            const int ca = static_cast<int>((a[i] >> shift) & 0xFF),
-                      cb = static_cast<int>((b[i] >> shift) & 0xFF);
-            largest = std::max(largest, std::abs(ca - cb));
-        }
-    return largest;
-}
-
 class EditorX11Test : public ::testing::Test {
   protected:
     void open(WindowParent parent = WindowParent::top_level()) {
@@ -87,7 +50,7 @@ class EditorX11Test : public ::testing::Test {
     void expect_window_shows(const std::vector<std::string>& render_args, std::uint16_t width = 800,
                              std::uint16_t height = 418) {
         int ref_width = 0, ref_height = 0;
-        const auto expected = reference_picture(render_args, ref_width, ref_height);
+        const auto expected = test::rendered_picture(ORVELLA_RENDER_PATH, render_args, ref_width, ref_height);
         ASSERT_FALSE(expected.empty()) << "orvella-render gave no picture";
         ASSERT_EQ(ref_width, width);
         ASSERT_EQ(ref_height, height);
@@ -95,7 +58,7 @@ class EditorX11Test : public ::testing::Test {
         const auto shown =
             display.read_pixels(static_cast<xcb_window_t>(shell->native_handle()), 0, 0, width, height);
         ASSERT_EQ(shown.size(), expected.size());
-        EXPECT_LE(largest_channel_difference(shown, expected), 2);
+        EXPECT_LE(test::largest_channel_difference(shown, expected), 2);
     }
     std::uint32_t index_of(const Param& param) const {
         return static_cast<std::uint32_t>(plugin.params()->index_of(param.id()));

@@ -9,63 +9,24 @@
 #include <thread>
 
 #include "linux/x11_test_display.h"
+#include "support/recording_window_handler.h"
 #include "support/xvfb_server.h"
 #include "window/x11_surface.h"
 
 namespace orvella {
 namespace {
 
+using test::EventLog;
 using test::pump_until;
 using test::xdotool;
-
-// What the shell told its handler, kept beyond the handler's life.
-struct EventLog {
-    std::vector<WindowEvent> events;
-    int ticks = 0;
-    int closings = 0;
-    std::vector<bool> capture_after_down;
-    std::vector<bool> capture_after_up;
-    std::vector<bool> buttons_after_up;
-
-    template <typename T>
-    std::vector<T> all() const {
-        std::vector<T> found;
-        for (const auto& e : events)
-            if (const T* t = std::get_if<T>(&e)) found.push_back(*t);
-        return found;
-    }
-    template <typename T>
-    std::size_t count() const {
-        return all<T>().size();
-    }
-};
-
-class Recorder final : public WindowHandler {
-  public:
-    explicit Recorder(std::shared_ptr<EventLog> log) : log_(std::move(log)) {}
-    void frame_tick(ShellWindow&) override { ++log_->ticks; }
-    EventResult handle_event(ShellWindow& window, const WindowEvent& event) override {
-        log_->events.push_back(event);
-        if (std::holds_alternative<ButtonDown>(event))
-            log_->capture_after_down.push_back(window.has_capture());
-        if (std::holds_alternative<ButtonUp>(event)) {
-            log_->capture_after_up.push_back(window.has_capture());
-            log_->buttons_after_up.push_back(window.any_button_down());
-        }
-        if (std::holds_alternative<WindowClosing>(event)) ++log_->closings;
-        return EventResult::Handled;
-    }
-
-  private:
-    std::shared_ptr<EventLog> log_;
-};
 
 class X11WindowShellTest : public ::testing::Test {
   protected:
     std::unique_ptr<X11WindowShell> open(WindowOptions options) {
         std::string error;
         auto shell = X11WindowShell::open(
-            options, [this](ShellWindow&) { return std::make_unique<Recorder>(log); }, &error);
+            options, [this](ShellWindow&) { return std::make_unique<test::RecordingWindowHandler>(log); },
+            &error);
         EXPECT_NE(shell, nullptr) << error;
         return shell;
     }
@@ -336,7 +297,7 @@ TEST_F(X11WindowShellTest, OpeningInsideAMissingParentFails) {
     std::string error;
     auto shell = X11WindowShell::open(
         {WindowParent::embedded(0x7ffffff), "", 100.0, 100.0, 1.0},
-        [this](ShellWindow&) { return std::make_unique<Recorder>(log); }, &error);
+        [this](ShellWindow&) { return std::make_unique<test::RecordingWindowHandler>(log); }, &error);
     EXPECT_EQ(shell, nullptr);
     EXPECT_EQ(error, "the parent window does not exist");
 }

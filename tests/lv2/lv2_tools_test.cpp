@@ -4,7 +4,6 @@
 // install components put a bundle where lv2ls finds both plug-ins.
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,6 +17,7 @@
 
 #include "lv2_host.h"
 #include "params/eq_params.h"
+#include "support/wav_file.h"
 
 namespace orvella::test {
 namespace {
@@ -62,29 +62,13 @@ class ScratchDir {
     fs::path path_;
 };
 
-void write_wav(const std::string& path, std::uint32_t channels, int rate, std::uint32_t frames) {
+// The test signal as a stereo or mono float WAV file.
+void write_test_signal(const std::string& path, std::uint32_t channels, int rate, std::uint32_t frames) {
     const auto signal = test_signal(channels, frames);
     std::vector<float> interleaved(frames * channels);
     for (std::uint32_t i = 0; i < frames; ++i)
         for (std::uint32_t c = 0; c < channels; ++c) interleaved[i * channels + c] = signal[c][i];
-    SF_INFO info{};
-    info.channels = static_cast<int>(channels);
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_writef_float(file, interleaved.data(), frames);
-    sf_close(file);
-}
-
-std::vector<float> read_wav(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
+    ASSERT_TRUE(write_wav(path, interleaved, static_cast<int>(channels), rate));
 }
 
 TEST(Lv2Tools, Lv2applyGivesTheSamplesOfOrvellaProcess) {
@@ -128,7 +112,7 @@ TEST(Lv2Tools, Lv2applyGivesTheSamplesOfOrvellaProcess) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.uri);
         const std::string in = dir / "in.wav", expected = dir / "expected.wav", actual = dir / "actual.wav";
-        write_wav(in, k.channels, k.rate, 20000);
+        write_test_signal(in, k.channels, k.rate, 20000);
         std::string tool = quoted(ORVELLA_PROCESS_TOOL);
         std::string apply = "lv2apply -i " + quoted(in) + " -o " + quoted(actual);
         for (const Control& c : k.controls) {
@@ -139,12 +123,12 @@ TEST(Lv2Tools, Lv2applyGivesTheSamplesOfOrvellaProcess) {
         }
         ASSERT_EQ(run(tool + " " + quoted(in) + " " + quoted(expected)).status, 0);
         ASSERT_EQ(run(apply + " " + quoted(k.uri)).status, 0);
-        const auto want = read_wav(expected);
-        const auto got = read_wav(actual);
+        const auto want = read_wav(expected).samples;
+        const auto got = read_wav(actual).samples;
         ASSERT_EQ(got.size(), want.size());
         ASSERT_EQ(want.size(), 20000u * k.channels);
         for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "sample " << i;
-        EXPECT_EQ(got == read_wav(in), k.bypassed);
+        EXPECT_EQ(got == read_wav(in).samples, k.bypassed);
     }
 }
 

@@ -6,7 +6,6 @@
 // The Windows build's folder comes from ORVELLA_WINDOWS_BUILD (scripts/test sets it after building it);
 // without it the suite is skipped. Wine runs through scripts/wine-run, in ORVELLA's own wine prefix, and
 // its ALSA driver reads a private configuration (ALSA_CONFIG_PATH), never the user's own.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -28,6 +27,8 @@
 #include "standalone/program_run.h"
 #include "standalone/test_helpers.h"
 #include "support/child_process.h"
+#include "support/picture_compare.h"
+#include "support/rendered_picture.h"
 #include "support/xvfb_server.h"
 
 namespace orvella {
@@ -558,43 +559,6 @@ TEST_F(WineProgramTest, AutoPlaysTheProcessedInputThroughWasapiAndTheMidiOptions
     }
 }
 
-// orvella-render's picture of the panel, as 0x00RRGGBB words.
-std::vector<std::uint32_t> rendered(const std::vector<std::string>& args, int& width, int& height) {
-    const std::filesystem::path png =
-        std::filesystem::temp_directory_path() / ("orvella-wine-render-" + std::to_string(getpid()) + ".png");
-    std::vector<std::string> command = {ORVELLA_RENDER_PATH, "--png", png.string()};
-    command.insert(command.end(), args.begin(), args.end());
-    test::ChildProcess tool(command);
-    if (tool.wait_exit() != 0) return {};
-    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
-    std::filesystem::remove(png);
-    std::vector<std::uint32_t> words;
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        width = cairo_image_surface_get_width(image);
-        height = cairo_image_surface_get_height(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        const unsigned char* data = cairo_image_surface_get_data(image);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < width; ++x) words.push_back(row[x] & 0xFFFFFF);
-        }
-    }
-    cairo_surface_destroy(image);
-    return words;
-}
-
-// The largest difference of any colour channel between two pictures of the same size.
-int largest_channel_difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    int largest = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16}) {
-            const int ca = static_cast<int>((a[i] >> shift) & 0xFF);
-            const int cb = static_cast<int>((b[i] >> shift) & 0xFF);
-            largest = std::max(largest, std::abs(ca - cb));
-        }
-    return largest;
-}
-
 // What the window shows and what it does with pointer and keys.
 class WineWindowTest : public WineProgramTest {
   protected:
@@ -602,7 +566,8 @@ class WineWindowTest : public WineProgramTest {
     void expect_shows(xcb_window_t window, const std::vector<std::string>& args) {
         int width = 0;
         int height = 0;
-        const std::vector<std::uint32_t> expected = rendered(args, width, height);
+        const std::vector<std::uint32_t> expected =
+            test::rendered_picture(ORVELLA_RENDER_PATH, args, width, height);
         ASSERT_FALSE(expected.empty()) << "orvella-render gave no picture";
         int difference = 256;
         eventually(
@@ -610,7 +575,7 @@ class WineWindowTest : public WineProgramTest {
                 const std::vector<std::uint32_t> shown = display_->read_pixels(
                     window, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
                 difference =
-                    shown.size() == expected.size() ? largest_channel_difference(shown, expected) : 256;
+                    shown.size() == expected.size() ? test::largest_channel_difference(shown, expected) : 256;
                 return difference <= 2;
             },
             10s);

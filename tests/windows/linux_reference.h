@@ -4,8 +4,6 @@
 // into the reference folder; run_linux_tools.cmake runs those commands with the Linux build's
 // orvella-process and orvella-render; clap_host_tests then loads the Windows DLL and compares.
 
-#include <sndfile.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,23 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/wav_file.h"
+
 namespace orvella::test {
 
 // The largest difference allowed between a sample of the two builds (-120 dBFS). Measured: at most
 // 1.2e-10, in one sample of the 118,000 of these cases; the others are equal.
 constexpr float SOUND_TOLERANCE = 1e-6f;
-
-inline std::vector<float> read_wav(const std::string& path, int& channels, int& rate) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return {};
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    channels = info.channels;
-    rate = info.samplerate;
-    return samples;
-}
 
 // A parameter change at a frame, in the text a user types ("6 dB"); frame 0 is a setting before
 // processing starts.

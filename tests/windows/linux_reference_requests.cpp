@@ -4,8 +4,6 @@
 //
 //   linux_reference_requests FOLDER
 
-#include <sndfile.h>
-
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -25,18 +23,6 @@ std::string number(double value) {
     return std::string(text, result.ptr);
 }
 
-bool write_wav(const std::filesystem::path& path, const std::vector<float>& samples, int channels, int rate) {
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
-    if (file == nullptr) return false;
-    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
-    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-    return sf_close(file) == 0 && written;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +34,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::vector<std::vector<std::string>> commands;
     for (const ProcessCase& c : PROCESS_CASES) {
-        if (!write_wav(folder / c.input_file(), reference_input(c), c.channels, c.rate)) {
+        if (!write_wav((folder / c.input_file()).string(), reference_input(c), c.channels, c.rate)) {
             std::fprintf(stderr, "cannot write %s\n", c.input_file().c_str());
             return 1;
         }

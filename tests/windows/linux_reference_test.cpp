@@ -68,14 +68,12 @@ std::vector<float> process_through_dll(const ProcessCase& c, const std::vector<f
 TEST(LinuxReference, DllOutputEqualsTheLinuxToolWithinTheMathsRuntimesRounding) {
     float largest_overall = 0.0f;
     for (const ProcessCase& c : PROCESS_CASES) {
-        int channels = 0, rate = 0;
-        const auto input =
-            read_wav(std::string(ORVELLA_LINUX_REFERENCE) + "/" + c.input_file(), channels, rate);
+        const auto input = read_wav(std::string(ORVELLA_LINUX_REFERENCE) + "/" + c.input_file()).samples;
         ASSERT_EQ(input, reference_input(c)) << c.name << ": the input this build wrote";
-        const auto linux_output =
-            read_wav(std::string(ORVELLA_LINUX_REFERENCE) + "/" + c.output_file(), channels, rate);
-        ASSERT_EQ(channels, c.channels) << c.name;
-        ASSERT_EQ(rate, c.rate) << c.name;
+        const WavFile linux_file = read_wav(std::string(ORVELLA_LINUX_REFERENCE) + "/" + c.output_file());
+        const std::vector<float>& linux_output = linux_file.samples;
+        ASSERT_EQ(linux_file.channels, c.channels) << c.name;
+        ASSERT_EQ(linux_file.rate, c.rate) << c.name;
         ASSERT_EQ(linux_output.size(), input.size()) << c.name;
 
         const auto windows_output = process_through_dll(c, input);

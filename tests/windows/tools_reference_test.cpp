@@ -74,12 +74,13 @@ TEST(WindowsTools, SoundAndPicturesEqualTheLinuxTools) {
     for (const ToolCommand& command : list) ASSERT_EQ(run_windows_tool(command), 0) << command.tool;
 
     for (const ProcessCase& c : PROCESS_CASES) {
-        int linux_channels = 0, linux_rate = 0, channels = 0, rate = 0;
-        const auto linux_output = read_wav(FOLDER + "/" + c.output_file(), linux_channels, linux_rate);
-        const auto windows_output = read_wav(FOLDER + "/" + windows_named(c.output_file()), channels, rate);
+        const WavFile linux_file = read_wav(FOLDER + "/" + c.output_file());
+        const WavFile windows_file = read_wav(FOLDER + "/" + windows_named(c.output_file()));
+        const std::vector<float>& linux_output = linux_file.samples;
+        const std::vector<float>& windows_output = windows_file.samples;
         ASSERT_EQ(windows_output.size(), linux_output.size()) << c.name;
-        EXPECT_EQ(channels, linux_channels) << c.name;
-        EXPECT_EQ(rate, linux_rate) << c.name;
+        EXPECT_EQ(windows_file.channels, linux_file.channels) << c.name;
+        EXPECT_EQ(windows_file.rate, linux_file.rate) << c.name;
         float largest = 0.0f;
         for (std::size_t i = 0; i < windows_output.size(); ++i)
             largest = std::max(largest, std::abs(windows_output[i] - linux_output[i]));

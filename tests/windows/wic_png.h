@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/picture_compare.h"
+
 namespace orvella::test {
 
 inline std::vector<std::uint32_t> read_png_words(const std::string& path, int& width, int& height) {
@@ -45,39 +47,6 @@ inline std::vector<std::uint32_t> read_png_words(const std::string& path, int& w
     if (factory != nullptr) factory->Release();
     if (SUCCEEDED(com)) CoUninitialize();
     return words;
-}
-
-// Where two pictures of the same width differ by more than `tolerance` in a channel: how many
-// pixels, and the first of them as "x,y".
-inline std::string where_pictures_differ(const std::vector<std::uint32_t>& a,
-                                         const std::vector<std::uint32_t>& b, int width, int tolerance) {
-    std::size_t count = 0, first = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        bool differs = false;
-        for (const int shift : {0, 8, 16}) {
-            const int ca = static_cast<int>((a[i] >> shift) & 0xFF),
-                      cb = static_cast<int>((b[i] >> shift) & 0xFF);
-            differs = differs || (ca > cb ? ca - cb : cb - ca) > tolerance;
-        }
-        if (differs && count++ == 0) first = i;
-    }
-    if (count == 0) return "nowhere";
-    return std::to_string(count) + " pixels, the first at " +
-           std::to_string(first % static_cast<std::size_t>(width)) + "," +
-           std::to_string(first / static_cast<std::size_t>(width));
-}
-
-// The largest difference of any colour channel between two pictures of the same size.
-inline int largest_channel_difference(const std::vector<std::uint32_t>& a,
-                                      const std::vector<std::uint32_t>& b) {
-    int largest = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        for (const int shift : {0, 8, 16}) {
-            const int ca = static_cast<int>((a[i] >> shift) & 0xFF),
-                      cb = static_cast<int>((b[i] >> shift) & 0xFF);
-            largest = std::max(largest, ca > cb ? ca - cb : cb - ca);
-        }
-    return largest;
 }
 
 }  // namespace orvella::test

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/recording_window_handler.h"
 #include "window/win32_surface.h"
 #include "windows/win32_test_windows.h"
 
@@ -16,49 +17,10 @@ namespace orvella {
 namespace {
 
 using namespace std::chrono_literals;
+using test::EventLog;
 using test::pump_messages_for;
 using test::pump_messages_until;
 using test::TestParentWindow;
-
-// What the shell told its handler, kept beyond the handler's life.
-struct EventLog {
-    std::vector<WindowEvent> events;
-    int ticks = 0;
-    int closings = 0;
-    std::vector<bool> capture_after_down;
-    // Set: the handler asks for the focus at its next button press.
-    bool focus_on_press = false;
-
-    template <typename T>
-    std::vector<T> all() const {
-        std::vector<T> found;
-        for (const auto& e : events)
-            if (const T* t = std::get_if<T>(&e)) found.push_back(*t);
-        return found;
-    }
-    template <typename T>
-    std::size_t count() const {
-        return all<T>().size();
-    }
-};
-
-class Recorder final : public WindowHandler {
-  public:
-    explicit Recorder(std::shared_ptr<EventLog> log) : log_(std::move(log)) {}
-    void frame_tick(ShellWindow&) override { ++log_->ticks; }
-    EventResult handle_event(ShellWindow& window, const WindowEvent& event) override {
-        log_->events.push_back(event);
-        if (std::holds_alternative<ButtonDown>(event)) {
-            log_->capture_after_down.push_back(window.has_capture());
-            if (log_->focus_on_press) window.request_focus();
-        }
-        if (std::holds_alternative<WindowClosing>(event)) ++log_->closings;
-        return EventResult::Handled;
-    }
-
-  private:
-    std::shared_ptr<EventLog> log_;
-};
 
 LPARAM at(int x, int y) {
     return MAKELPARAM(x, y);
@@ -76,7 +38,8 @@ class Win32WindowShellTest : public ::testing::Test {
   protected:
     std::unique_ptr<Win32WindowShell> open(const WindowOptions& options, std::string* error = nullptr) {
         return Win32WindowShell::open(
-            options, [this](ShellWindow&) { return std::make_unique<Recorder>(log); }, error);
+            options, [this](ShellWindow&) { return std::make_unique<test::RecordingWindowHandler>(log); },
+            error);
     }
     std::unique_ptr<Win32WindowShell> open_child(double scale = 1.0) {
         auto shell = open({WindowParent::embedded(reinterpret_cast<NativeHandle>(parent.hwnd())), "ORVELLA",
