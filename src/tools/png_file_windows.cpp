@@ -1,41 +1,27 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <memory>
-
+#include "standalone/com_ptr.h"
 #include "standalone/program_console.h"
 #include "tools/png_file.h"
 
 namespace orvella {
 namespace {
 
-struct ReleaseCom {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <class Interface>
-using Com = std::unique_ptr<Interface, ReleaseCom>;
-
-// Fills `owner` through a function's out parameter.
-template <class Interface>
-Interface** out(Com<Interface>& owner) {
-    owner.reset();
-    return reinterpret_cast<Interface**>(&owner);
-}
-
 bool encode(const Pixmap& pixmap, const std::wstring& path) {
     const auto width = static_cast<UINT>(pixmap.width()), height = static_cast<UINT>(pixmap.height());
-    Com<IWICImagingFactory> factory;
-    Com<IWICStream> stream;
-    Com<IWICBitmapEncoder> encoder;
-    Com<IWICBitmapFrameEncode> frame;
-    Com<IWICBitmap> bitmap;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IWICBitmap> bitmap;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(out(factory)))) ||
-        FAILED(factory->CreateStream(out(stream))) ||
+                                IID_IWICImagingFactory, factory.put_void())) ||
+        FAILED(factory->CreateStream(stream.put())) ||
         FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
-        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, out(encoder))) ||
+        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) ||
         FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(out(frame), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+        FAILED(encoder->CreateNewFrame(frame.put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
         FAILED(frame->SetSize(width, height))) {
         return false;
     }
@@ -45,7 +31,7 @@ bool encode(const Pixmap& pixmap, const std::wstring& path) {
     auto* words = const_cast<BYTE*>(reinterpret_cast<const BYTE*>(pixmap.words().data()));
     return SUCCEEDED(frame->SetPixelFormat(&format)) &&
            SUCCEEDED(factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppPBGRA, width * 4,
-                                                     width * height * 4, words, out(bitmap))) &&
+                                                     width * height * 4, words, bitmap.put())) &&
            SUCCEEDED(frame->WriteSource(bitmap.get(), nullptr)) && SUCCEEDED(frame->Commit()) &&
            SUCCEEDED(encoder->Commit());
 }

@@ -9,42 +9,44 @@
 #include <string>
 #include <vector>
 
+#include "standalone/com_ptr.h"
 #include "support/picture_compare.h"
 
 namespace orvella::test {
 
-inline std::vector<std::uint32_t> read_png_words(const std::string& path, int& width, int& height) {
+inline std::vector<std::uint32_t> decode_png_words(const std::wstring& path, int& width, int& height) {
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICFormatConverter> converter;
     std::vector<std::uint32_t> words;
+    UINT w = 0, h = 0;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, factory.put_void())) ||
+        FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, decoder.put())) ||
+        FAILED(decoder->GetFrame(0, frame.put())) ||
+        FAILED(factory->CreateFormatConverter(converter.put())) ||
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
+        FAILED(converter->GetSize(&w, &h))) {
+        return words;
+    }
+    words.resize(static_cast<std::size_t>(w) * h);
+    if (FAILED(converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(words.size() * 4),
+                                     reinterpret_cast<BYTE*>(words.data()))))
+        return {};
+    for (auto& word : words) word &= 0xFFFFFFu;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return words;
+}
+
+inline std::vector<std::uint32_t> read_png_words(const std::string& path, int& width, int& height) {
     width = height = 0;
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IWICImagingFactory* factory = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
-    const std::wstring wide(path.begin(), path.end());
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
-        SUCCEEDED(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
-                                                     WICDecodeMetadataCacheOnDemand, &decoder)) &&
-        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                        nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
-        UINT w = 0, h = 0;
-        converter->GetSize(&w, &h);
-        words.resize(static_cast<std::size_t>(w) * h);
-        if (SUCCEEDED(converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(words.size() * 4),
-                                            reinterpret_cast<BYTE*>(words.data())))) {
-            for (auto& word : words) word &= 0xFFFFFFu;
-            width = static_cast<int>(w);
-            height = static_cast<int>(h);
-        } else {
-            words.clear();
-        }
-    }
-    if (converter != nullptr) converter->Release();
-    if (frame != nullptr) frame->Release();
-    if (decoder != nullptr) decoder->Release();
-    if (factory != nullptr) factory->Release();
+    const std::vector<std::uint32_t> words =
+        decode_png_words(std::wstring(path.begin(), path.end()), width, height);
     if (SUCCEEDED(com)) CoUninitialize();
     return words;
 }
