@@ -317,15 +317,14 @@ HRESULT WasapiBackend::Streams::start_output_stream(const WAVEFORMATEXTENSIBLE& 
                                                     std::uint32_t period_size) {
     DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_NOPERSIST;
     const bool converted = !accepts(output_client.get(), format);
-    if (converted) flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
-    if (!converted) {
-        if (const ComPtr<IAudioClient3> client3 =
-                client_with_period(output_client.get(), format, period_size)) {
-            const HRESULT result =
-                client3->InitializeSharedAudioStream(flags, period_size, &format.Format, nullptr);
-            if (SUCCEEDED(result)) period = period_size;
-            return result;
-        }
+    if (converted) {
+        flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+    } else if (const ComPtr<IAudioClient3> client3 =
+                   client_with_period(output_client.get(), format, period_size)) {
+        const HRESULT result =
+            client3->InitializeSharedAudioStream(flags, period_size, &format.Format, nullptr);
+        if (SUCCEEDED(result)) period = period_size;
+        return result;
     }
     REFERENCE_TIME device_period = 0;
     REFERENCE_TIME shortest_period = 0;
