@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "clap/plugin_entry.h"
-#include "standalone/program_console.h"
 #include "standalone/standalone_host.h"
+#include "system/program_console.h"
 
 int main(int argc, char** argv) {
     // The program carries the same CLAP entry record as the plug-in module; only the module exports it.

@@ -27,7 +27,7 @@
 
 #include "framework/flush_to_zero.h"
 #include "plugin/eq_plugin.h"
-#include "standalone/program_console.h"
+#include "system/program_console.h"
 #include "tools/sound_files.h"
 #include "tools/typed_setting.h"
 

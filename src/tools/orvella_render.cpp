@@ -26,7 +26,7 @@
 #include "panel/panel_scene.h"
 #include "params/eq_params.h"
 #include "spectrum/spectrum_bands.h"
-#include "standalone/program_console.h"
+#include "system/program_console.h"
 #include "tools/png_file.h"
 #include "tools/typed_setting.h"
 

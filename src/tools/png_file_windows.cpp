@@ -1,8 +1,8 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include "standalone/com_ptr.h"
-#include "standalone/program_console.h"
+#include "system/com_ptr.h"
+#include "system/program_console.h"
 #include "tools/png_file.h"
 
 namespace orvella {

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <random>
 
-#include "standalone/utf16.h"
+#include "system/system_message.h"
+#include "system/utf16.h"
 #include "tools/sound_files.h"
 
 namespace orvella {

@@ -1,12 +1,10 @@
 #pragma once
-// Windows key naming and text: what a virtual key means (a named key, as the X11 shell names them),
-// which physical key a scan code is, the modifier bits of the keyboard state, and UTF-8 <-> UTF-16
-// for titles and typed text. Pure functions over the values Windows hands a window, except
-// current_modifiers(), which asks GetKeyState.
+// Windows key naming: what a virtual key means (a named key, as the X11 shell names them), which
+// physical key a scan code is, and the modifier bits of the keyboard state. Pure functions over the
+// values Windows hands a window, except current_modifiers(), which asks GetKeyState.
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace orvella {
 
@@ -34,9 +32,5 @@ struct KeyboardState {
 std::uint32_t modifier_bits(const KeyboardState& state);
 // The calling thread's keyboard state (GetKeyState) as event modifier bits.
 std::uint32_t current_modifiers();
-
-// UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
-std::wstring utf16_from_utf8(std::string_view text);
-std::string utf8_from_utf16(std::wstring_view text);
 
 }  // namespace orvella

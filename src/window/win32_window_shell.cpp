@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "system/utf16.h"
 #include "window/win32_keys.h"
 #include "window/win32_surface.h"
 
@@ -124,7 +125,7 @@ bool Win32WindowShell::create(const WindowOptions& options, std::string& error) 
         AdjustWindowRectEx(&frame, style, FALSE, 0);
         x = y = CW_USEDEFAULT;
     }
-    const std::wstring title = utf16_from_utf8(options.title);
+    const std::wstring title = to_utf16(options.title);
     const HWND created =
         CreateWindowExW(0, class_name().c_str(), title.c_str(), style, x, y, frame.right - frame.left,
                         frame.bottom - frame.top, parent_, nullptr, this_module(), this);
@@ -436,7 +437,7 @@ LRESULT Win32WindowShell::handle_key(UINT message, WPARAM wparam, LPARAM lparam)
             if (!IS_HIGH_SURROGATE(typed.back())) break;
         }
         if (key.kind != LogicalKey::Kind::Named && !typed.empty())
-            key = {LogicalKey::Kind::Text, utf8_from_utf16(typed)};
+            key = {LogicalKey::Kind::Text, to_utf8(typed)};
     }
     if (key.kind == LogicalKey::Kind::Unidentified) key.value = "Unidentified";
     std::string code = scan_code_name(scan_code, extended);

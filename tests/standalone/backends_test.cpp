@@ -2,8 +2,14 @@
 // jackd with its dummy driver, and ALSA's file and null plugins through a private configuration.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <linux/capability.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -177,6 +184,65 @@ TEST(JackBackend, WithoutAServerOpeningFailsWithAReason) {
     unsetenv("JACK_DEFAULT_SERVER");
 }
 
+// What lets a thread give another real-time scheduling: CAP_SYS_NICE among the calling thread's effective
+// capabilities (each thread has its own), or a process RLIMIT_RTPRIO at the priority asked for.
+class RealTimePermission {
+  public:
+    RealTimePermission() {
+        syscall(SYS_capget, &header_, capabilities_.data());
+        getrlimit(RLIMIT_RTPRIO, &limit_);
+    }
+    bool granted() const {
+        return (capabilities_[0].effective & (1u << CAP_SYS_NICE)) != 0 ||
+               limit_.rlim_cur >= static_cast<rlim_t>(AlsaBackend::REAL_TIME_PRIORITY);
+    }
+
+  protected:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::array<__user_cap_data_struct, 2> capabilities_{};
+    rlimit limit_{};
+};
+
+// Takes both away from this thread while it lives.
+class WithoutRealTimePermission : RealTimePermission {
+  public:
+    WithoutRealTimePermission() {
+        auto lowered = capabilities_;
+        lowered[0].effective &= ~(1u << CAP_SYS_NICE);
+        syscall(SYS_capset, &header_, lowered.data());
+        const rlimit none{0, limit_.rlim_max};
+        setrlimit(RLIMIT_RTPRIO, &none);
+    }
+    ~WithoutRealTimePermission() {
+        syscall(SYS_capset, &header_, capabilities_.data());
+        setrlimit(RLIMIT_RTPRIO, &limit_);
+    }
+    WithoutRealTimePermission(const WithoutRealTimePermission&) = delete;
+    WithoutRealTimePermission& operator=(const WithoutRealTimePermission&) = delete;
+};
+
+// Records the scheduling of the thread that calls it.
+class SchedulingCallback final : public AudioCallback {
+  public:
+    void stream_changed(double, std::uint32_t) override {}
+    void process(float* const*, std::uint32_t, std::uint32_t) override {
+        int policy = 0;
+        sched_param parameters{};
+        pthread_getschedparam(pthread_self(), &policy, &parameters);
+        policy_.store(policy);
+        priority_.store(parameters.sched_priority);
+        blocks.fetch_add(1);
+    }
+    int policy() const { return policy_.load(); }
+    int priority() const { return priority_.load(); }
+
+    std::atomic<std::uint64_t> blocks{0};
+
+  private:
+    std::atomic<int> policy_{-1};
+    std::atomic<int> priority_{-1};
+};
+
 // ALSA devices made of the file and null plugins. The null device has no clock, so the stream runs as fast
 // as the machine allows; tests stop it once enough has passed through.
 class AlsaBackendTest : public ::testing::Test {
@@ -293,9 +359,44 @@ TEST_F(AlsaBackendTest, IntegerOnlyDevicesGetClippedIntegerSamples) {
     }
 }
 
+TEST_F(AlsaBackendTest, TheAudioThreadRunsRealTimeWhereAllowedAndTheStartSaysSoWhereNot) {
+    const std::string refused =
+        "[WARN] The ALSA audio thread runs at normal priority: real-time scheduling (SCHED_FIFO, priority " +
+        std::to_string(AlsaBackend::REAL_TIME_PRIORITY) + ") was refused: Operation not permitted\n";
+    // The scheduling that blocks begun after the start ran with, and what the start logged.
+    const auto run = [](std::string& log) {
+        StopSignal stop;
+        SchedulingCallback callback;
+        AlsaBackend backend(STEREO, {std::nullopt, "test_out", 48000.0, 256}, stop);
+        testing::internal::CaptureStderr();
+        backend.start(callback);
+        log = testing::internal::GetCapturedStderr();
+        const std::uint64_t begun = callback.blocks.load();
+        EXPECT_TRUE(eventually([&] { return callback.blocks.load() >= begun + 2; }));
+        backend.stop();
+        return std::pair{callback.policy(), callback.priority()};
+    };
+    std::string log;
+    const auto [policy, priority] = run(log);
+    if (RealTimePermission().granted()) {
+        EXPECT_EQ(policy, SCHED_FIFO);
+        EXPECT_EQ(priority, AlsaBackend::REAL_TIME_PRIORITY);
+        EXPECT_EQ(log, "");
+    } else {
+        EXPECT_EQ(policy, SCHED_OTHER);
+        EXPECT_EQ(log, refused);
+    }
+    const WithoutRealTimePermission without;
+    ASSERT_FALSE(RealTimePermission().granted());
+    const auto [refused_policy, refused_priority] = run(log);
+    EXPECT_EQ(refused_policy, SCHED_OTHER);
+    EXPECT_EQ(refused_priority, 0);
+    EXPECT_EQ(log, refused);
+}
+
 TEST_F(AlsaBackendTest, UnknownOrEmptyDeviceNamesFailWithTheName) {
     StopSignal stop;
-    const std::vector<std::pair<AlsaSettings, std::string>> cases = {
+    const std::vector<std::pair<SystemAudioSettings, std::string>> cases = {
         {{std::nullopt, "no_such_device", 48000.0, 512}, "could not open the output device 'no_such_device'"},
         {{std::nullopt, "", 48000.0, 512}, "the output device name is empty"},
         {{"no_such_input", "test_out", 48000.0, 512}, "could not open the input device 'no_such_input'"},

@@ -193,7 +193,7 @@ TEST_F(WasapiBackendTest, TheAudioThreadAllocatesNothingWhileAudioGoesThrough) {
 
 TEST_F(WasapiBackendTest, AnEmptyOrUnknownDeviceNameFailsWithTheNameAndListsTheDevices) {
     struct Case {
-        WasapiSettings settings;
+        SystemAudioSettings settings;
         std::string reason;
         std::string listing;
     };

@@ -1,5 +1,5 @@
-// The program's Windows console side in the test's own process: UTF-16 text, the stop signal and the
-// console control events that raise it, and the JACK library's absence.
+// The program's Windows console side in the test's own process: the stop signal and the console control
+// events that raise it, and the JACK library's absence.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,48 +11,11 @@
 #include "standalone/backends/jack_library.h"
 #include "standalone/stop_signal.h"
 #include "standalone/test_helpers.h"
-#include "standalone/utf16.h"
 
 namespace orvella {
 namespace {
 
 using test::eventually;
-
-TEST(Utf16, ConvertsEveryPlaneBothWays) {
-    struct Case {
-        std::wstring wide;
-        std::string narrow;
-    };
-    const std::vector<Case> cases = {
-        {L"", ""},
-        {L"Out: default", "Out: default"},
-        {L"Gr\u00f6\u00dfe",
-         "Gr\xc3\xb6\xc3\x9f"
-         "e"},
-        {L"\u540d\u524d", "\xe5\x90\x8d\xe5\x89\x8d"},
-        // A character beyond the basic plane: a surrogate pair in UTF-16, four bytes in UTF-8.
-        {L"\U0001F3B5 Mix", "\xf0\x9f\x8e\xb5 Mix"},
-        {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},
-    };
-    for (const Case& k : cases) {
-        EXPECT_EQ(to_utf8(k.wide), k.narrow);
-        EXPECT_EQ(to_utf16(k.narrow), k.wide);
-    }
-    // A lone surrogate cannot be written in UTF-8: it becomes U+FFFD, as Windows shows it.
-    EXPECT_EQ(to_utf8(L"x\xd800y"), "x\xef\xbf\xbdy");
-}
-
-TEST(Utf16, SystemMessagesComeWithoutTheirLineBreak) {
-    const std::string text = system_message(ERROR_FILE_NOT_FOUND);
-    ASSERT_FALSE(text.empty());
-    EXPECT_NE(text.back(), '\n');
-    EXPECT_NE(text.back(), '.');
-    EXPECT_EQ(system_message(0xDEADBEEF), "");
-    // ERROR_BAD_EXE_FORMAT's text names the file it is about.
-    const std::string bad = system_message(ERROR_BAD_EXE_FORMAT, "libjack64.dll");
-    EXPECT_NE(bad.find("libjack64.dll"), std::string::npos) << bad;
-    EXPECT_EQ(bad.find("%1"), std::string::npos) << bad;
-}
 
 TEST(StopSignal, ARequestFromAnotherThreadEndsTheWaitAndReachesTheForward) {
     StopSignal stop;

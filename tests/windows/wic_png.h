@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "standalone/com_ptr.h"
 #include "support/picture_compare.h"
+#include "system/com_ptr.h"
 
 namespace orvella::test {
 

@@ -1,5 +1,5 @@
-// Key names, modifier bits and text conversion of the Win32 shell: the same names the X11 shell
-// gives, from the values Windows hands a window.
+// Key names and modifier bits of the Win32 shell: the same names the X11 shell gives, from the
+// values Windows hands a window.
 
 #include "window/win32_keys.h"
 
@@ -80,21 +80,6 @@ TEST(Win32Keys, ModifierBitsTellAltGraphFromAltAndControl) {
                           Case{state(locks), CAPS_LOCK | NUM_LOCK | SCROLL_LOCK},
                           Case{state(shift, left_control, left_alt), SHIFT | CONTROL | ALT}})
         EXPECT_EQ(modifier_bits(c.state), c.bits);
-}
-
-TEST(Win32Keys, TextRoundTripsBetweenUtf8AndUtf16) {
-    for (const std::string& text : {std::string(), std::string("ORVELLA"),
-                                    std::string("Gr\xC3\xBC\xC3\x9F"
-                                                "e"),
-                                    std::string("\xF0\x9F\x8E\x9B knob"), std::string("\r")}) {
-        const std::wstring wide = utf16_from_utf8(text);
-        EXPECT_EQ(utf8_from_utf16(wide), text);
-    }
-    EXPECT_EQ(utf16_from_utf8("Gr\xC3\xBC\xC3\x9F"
-                              "e"),
-              L"Gr\u00FC\u00DFe");
-    EXPECT_EQ(utf16_from_utf8("\xF0\x9F\x8E\x9B").size(), 2u) << "a surrogate pair";
-    EXPECT_EQ(utf16_from_utf8("a\xFFz"), L"a\uFFFDz") << "invalid bytes become U+FFFD";
 }
 
 }  // namespace

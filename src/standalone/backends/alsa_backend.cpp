@@ -1,12 +1,34 @@
 #include "standalone/backends/alsa_backend.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
+
+#include "framework/logger.h"
 
 namespace orvella {
+namespace {
 
-AlsaBackend::AlsaBackend(const AudioLayout& layout, const AlsaSettings& settings, StopSignal& stop)
+// Moves the thread to real-time scheduling; 0, or the error number when the system refuses (no
+// CAP_SYS_NICE and an RLIMIT_RTPRIO below the priority).
+int ask_for_real_time(std::thread& thread) {
+    sched_param parameters{};
+    parameters.sched_priority = AlsaBackend::REAL_TIME_PRIORITY;
+    return pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &parameters);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> open_system_audio(const AudioLayout& layout,
+                                                const SystemAudioSettings& settings, StopSignal& stop) {
+    return std::make_unique<AlsaBackend>(layout, settings, stop);
+}
+
+AlsaBackend::AlsaBackend(const AudioLayout& layout, const SystemAudioSettings& settings, StopSignal& stop)
     : sample_rate_(static_cast<unsigned int>(std::lround(settings.sample_rate))),
       channels_(layout.outputs),
       stop_(stop) {
@@ -38,6 +60,13 @@ AlsaBackend::~AlsaBackend() {
 void AlsaBackend::start(AudioCallback& callback) {
     if (running_.exchange(true)) return;
     thread_ = std::thread([this, &callback] { run(callback); });
+    // Asked from here rather than by the thread itself, so that a refusal is told once, on this thread. The
+    // stream's first moments may still run at normal priority.
+    if (const int error = ask_for_real_time(thread_); error != 0) {
+        log_warn(
+            "The ALSA audio thread runs at normal priority: real-time scheduling (SCHED_FIFO, priority " +
+            std::to_string(REAL_TIME_PRIORITY) + ") was refused: " + std::generic_category().message(error));
+    }
 }
 
 void AlsaBackend::stop() {
@@ -46,13 +75,16 @@ void AlsaBackend::stop() {
 }
 
 std::optional<std::string> AlsaBackend::failure() const {
-    if (!failed_.load(std::memory_order_acquire)) return std::nullopt;
-    return failure_;
+    const int error = failed_error_.load(std::memory_order_acquire);
+    if (error == 0) return std::nullopt;
+    const auto direction = static_cast<AlsaDirection>(failed_direction_.load(std::memory_order_relaxed));
+    return std::string("The ALSA ") + (direction == AlsaDirection::Capture ? "input" : "output") +
+           " device failed: " + snd_strerror(error);
 }
 
-void AlsaBackend::fail(const char* what, int error) {
-    failure_ = std::string(what) + ": " + snd_strerror(error);
-    failed_.store(true, std::memory_order_release);
+void AlsaBackend::fail(AlsaDirection direction, int error) {
+    failed_direction_.store(static_cast<int>(direction), std::memory_order_relaxed);
+    failed_error_.store(error, std::memory_order_release);
     stop_.request();
 }
 
@@ -68,7 +100,7 @@ bool AlsaBackend::read_period() {
         }
         // An overrun or a suspend is recovered and the period read again from where it stands.
         if (const int error = snd_pcm_recover(pcm, static_cast<int>(n), 1); error < 0) {
-            fail("The ALSA input device failed", error);
+            fail(AlsaDirection::Capture, error);
             return false;
         }
     }
@@ -99,7 +131,7 @@ bool AlsaBackend::write_raw(const std::uint8_t* raw) {
             continue;
         }
         if (const int error = snd_pcm_recover(pcm, static_cast<int>(n), 1); error < 0) {
-            fail("The ALSA output device failed", error);
+            fail(AlsaDirection::Playback, error);
             return false;
         }
         // An underrun emptied the device; when the input paces the stream, refill the cushion first.

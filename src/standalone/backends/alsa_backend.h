@@ -2,7 +2,8 @@
 // Audio through ALSA: a playback device (the default one unless named) and, when named, a capture
 // device; without a capture device the input is silence. One thread reads, processes and writes a period
 // at a time, in blocking mode, and recovers from under- and overruns. With a capture device the output
-// runs two periods behind the input.
+// runs two periods behind the input. The thread asks for real-time scheduling; where the system refuses,
+// it runs at normal priority and the start says so.
 
 #include <atomic>
 #include <memory>
@@ -14,22 +15,17 @@
 #include "standalone/audio_layout.h"
 #include "standalone/backends/alsa_pcm.h"
 #include "standalone/backends/audio_backend.h"
+#include "standalone/backends/system_audio.h"
 #include "standalone/stop_signal.h"
 
 namespace orvella {
 
-struct AlsaSettings {
-    std::optional<std::string> input_device;
-    std::optional<std::string> output_device;  // "default" when not given
-    double sample_rate = 48000.0;
-    std::uint32_t period_size = 512;
-};
-
 class AlsaBackend final : public AudioBackend {
   public:
-    // Opens and configures the devices; throws std::runtime_error with the reason. `stop` is raised when a
-    // device is lost for good.
-    AlsaBackend(const AudioLayout& layout, const AlsaSettings& settings, StopSignal& stop);
+    // Opens and configures the devices (the output one "default" unless named), at exactly the rate asked
+    // for and a period near the one asked for; throws std::runtime_error with the reason. `stop` is raised
+    // when a device is lost for good.
+    AlsaBackend(const AudioLayout& layout, const SystemAudioSettings& settings, StopSignal& stop);
     ~AlsaBackend() override;
 
     std::string_view name() const override { return "ALSA"; }
@@ -39,13 +35,18 @@ class AlsaBackend final : public AudioBackend {
     void stop() override;
     std::optional<std::string> failure() const override;
 
+    // The audio thread's SCHED_FIFO priority: below JACK's default (jackd -R runs its own and its clients'
+    // threads at 10), so that a JACK graph running beside the program keeps precedence, and above every
+    // thread of normal priority, which is what a period has to win against.
+    static constexpr int REAL_TIME_PRIORITY = 8;
+
   private:
     void run(AudioCallback& callback);
     bool read_period();
     bool write_period();
     bool write_silence();
     bool write_raw(const std::uint8_t* raw);
-    void fail(const char* what, int error);
+    void fail(AlsaDirection direction, int error);
 
     unsigned int sample_rate_;
     std::uint32_t channels_;
@@ -63,8 +64,10 @@ class AlsaBackend final : public AudioBackend {
     StopSignal& stop_;
     std::atomic<bool> running_{false};
     std::thread thread_;
-    std::atomic<bool> failed_{false};
-    std::string failure_;  // written by the audio thread before `failed_` is set
+    // Set once by the audio thread when a device failed for good (a negative ALSA error code), read and
+    // put into words by the main thread.
+    std::atomic<int> failed_error_{0};
+    std::atomic<int> failed_direction_{0};
 };
 
 }  // namespace orvella

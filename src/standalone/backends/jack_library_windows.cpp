@@ -6,7 +6,7 @@
 #include <string>
 
 #include "standalone/backends/jack_library.h"
-#include "standalone/utf16.h"
+#include "system/system_message.h"
 
 namespace orvella::jack {
 

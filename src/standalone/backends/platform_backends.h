@@ -1,12 +1,11 @@
 #pragma once
 // The audio backends a build of the program offers beside the dummy, in the order `auto` tries them:
-// JACK, then the system's own audio API. Each platform defines the set in a source file of its own.
+// JACK, then the system's own audio API.
 
 #include <memory>
 #include <span>
 #include <string_view>
 
-#include "framework/logger.h"
 #include "standalone/audio_layout.h"
 #include "standalone/backends/audio_backend.h"
 #include "standalone/command_line.h"
@@ -24,12 +23,5 @@ struct BackendEntry {
 
 // JACK first, then the system's own API.
 std::span<const BackendEntry> platform_backends();
-
-// The plug-in takes and makes no MIDI, so a MIDI device has nothing to connect to: the system API's
-// backends accept the MIDI options and say why they change nothing. [main thread]
-inline void warn_about_midi_options(const CommandLine& options) {
-    if (options.midi_input) log_warn("The plugin has no MIDI input; --midi-input is ignored");
-    if (options.midi_output) log_warn("The plugin has no MIDI output; --midi-output is ignored");
-}
 
 }  // namespace orvella

@@ -20,8 +20,10 @@
 
 #include "framework/flush_to_zero.h"
 #include "framework/logger.h"
-#include "standalone/com_ptr.h"
-#include "standalone/utf16.h"
+#include "standalone/backends/capture_fifo.h"
+#include "system/com_ptr.h"
+#include "system/system_message.h"
+#include "system/utf16.h"
 
 namespace orvella {
 namespace {
@@ -216,6 +218,44 @@ std::uint32_t frames_in(REFERENCE_TIME duration, DWORD rate) {
                                       UNITS_PER_SECOND);
 }
 
+// The client's low-latency interface (Windows 10's shared mode at a period of the client's choosing) when
+// the engine offers periods of `frames` in `format`; null otherwise.
+ComPtr<IAudioClient3> client_with_period(IAudioClient* client, const WAVEFORMATEXTENSIBLE& format,
+                                         std::uint32_t frames) {
+    ComPtr<IAudioClient3> client3;
+    UINT32 engine_default = 0;
+    UINT32 fundamental = 0;
+    UINT32 shortest = 0;
+    UINT32 longest = 0;
+    if (FAILED(client->QueryInterface(__uuidof(IAudioClient3), client3.put_void())) ||
+        FAILED(client3->GetSharedModeEnginePeriod(&format.Format, &engine_default, &fundamental, &shortest,
+                                                  &longest)) ||
+        fundamental == 0 || frames < shortest || frames > longest || (frames - shortest) % fundamental != 0) {
+        client3.reset();
+    }
+    return client3;
+}
+
+// What the audio thread holds while it runs: a COM apartment of its own (the stream objects are
+// free-threaded, so this thread can call them) and an MMCSS "Pro Audio" task where that service runs.
+class AudioThreadRole {
+  public:
+    AudioThreadRole()
+        : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))),
+          task_(AvSetMmThreadCharacteristicsW(L"Pro Audio", &task_index_)) {}
+    ~AudioThreadRole() {
+        if (task_ != nullptr) AvRevertMmThreadCharacteristics(task_);
+        if (joined_) CoUninitialize();
+    }
+    AudioThreadRole(const AudioThreadRole&) = delete;
+    AudioThreadRole& operator=(const AudioThreadRole&) = delete;
+
+  private:
+    bool joined_;
+    DWORD task_index_ = 0;
+    HANDLE task_;
+};
+
 }  // namespace
 
 // Everything the audio thread works with, set up on the main thread.
@@ -233,143 +273,211 @@ struct WasapiBackend::Streams {
     DWORD rate = 0;
     std::uint32_t output_channels = 0;
     std::uint32_t input_channels = 0;
-    std::uint32_t layout_inputs = 0;
     std::uint32_t period = 0;
     std::uint32_t buffer_frames = 0;
 
     // The layout's channels, planar, a period long: what the callback processes in place.
     std::vector<std::vector<float>> channels;
     std::vector<float*> channel_pointers;
-    // Input that has arrived and not yet been processed: the layout's input channels, interleaved, in a
-    // ring that the audio thread alone reads and writes.
-    std::vector<float> pending;
-    std::size_t pending_start = 0;
-    std::size_t pending_frames = 0;
+    // The layout's input channels that have arrived and not yet been processed.
+    CaptureFifo pending;
 
     ~Streams() {
         if (output_event != nullptr) CloseHandle(output_event);
         if (stop_event != nullptr) CloseHandle(stop_event);
     }
+
+    // Set-up, in this order. [main thread]
+    void open_output(const SystemAudioSettings& settings);
+    void open_input(std::uint32_t layout_inputs);
+    void make_channels(std::uint32_t layout_outputs);
+
+    // One wake-up's work. [audio thread]
+    HRESULT take_input();
+    HRESULT fill_output(AudioCallback& callback);
+
+  private:
+    std::string on_output() const { return " on the output device '" + output.name + "'"; }
+    void activate_output();
+    HRESULT start_output_stream(const WAVEFORMATEXTENSIBLE& format, std::uint32_t period_size);
+    WAVEFORMATEXTENSIBLE start_output_at_a_rate(const WAVEFORMATEX& mix, const SystemAudioSettings& settings);
+    void prepare_output_buffer();
+    HRESULT render_block(AudioCallback& callback, std::uint32_t frames);
 };
 
-WasapiBackend::WasapiBackend(const AudioLayout& layout, const WasapiSettings& settings, StopSignal& stop)
+void WasapiBackend::Streams::activate_output() {
+    check(output.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, output_client.put_void()),
+          "could not open the output device '" + output.name + "'");
+}
+
+// Starts an event-driven stream in `format` on the output client, at `period_size` where the engine offers
+// it, else at the device's own period. Shared mode mixes in float, so a device whose mix format is not float
+// gets the engine's converter.
+HRESULT WasapiBackend::Streams::start_output_stream(const WAVEFORMATEXTENSIBLE& format,
+                                                    std::uint32_t period_size) {
+    DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_NOPERSIST;
+    const bool converted = !accepts(output_client.get(), format);
+    if (converted) {
+        flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+    } else if (const ComPtr<IAudioClient3> client3 =
+                   client_with_period(output_client.get(), format, period_size)) {
+        const HRESULT result =
+            client3->InitializeSharedAudioStream(flags, period_size, &format.Format, nullptr);
+        if (SUCCEEDED(result)) period = period_size;
+        return result;
+    }
+    REFERENCE_TIME device_period = 0;
+    REFERENCE_TIME shortest_period = 0;
+    HRESULT result = output_client->GetDevicePeriod(&device_period, &shortest_period);
+    if (SUCCEEDED(result))
+        result = output_client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format.Format, nullptr);
+    if (SUCCEEDED(result))
+        period = std::max<std::uint32_t>(1, frames_in(device_period, format.Format.nSamplesPerSec));
+    return result;
+}
+
+// Starts the output stream at the rate asked for where the device takes it, else at the device's own;
+// the format it runs in.
+WAVEFORMATEXTENSIBLE WasapiBackend::Streams::start_output_at_a_rate(const WAVEFORMATEX& mix,
+                                                                    const SystemAudioSettings& settings) {
+    const DWORD mix_rate = mix.nSamplesPerSec;
+    const auto wanted_rate = static_cast<DWORD>(std::lround(settings.sample_rate));
+    WAVEFORMATEXTENSIBLE format = float_format(mix, wanted_rate);
+    HRESULT result = E_FAIL;
+    if (wanted_rate == mix_rate || accepts(output_client.get(), format))
+        result = start_output_stream(format, settings.period_size);
+    if (FAILED(result) && wanted_rate != mix_rate) {
+        log_info("The output device '" + output.name + "' runs at " + std::to_string(mix_rate) +
+                 " Hz in shared mode; --sample-rate " + std::to_string(wanted_rate) + " is not used");
+        // A client whose start failed is not started again: a new one is.
+        activate_output();
+        format = float_format(mix, mix_rate);
+        result = start_output_stream(format, settings.period_size);
+    }
+    check(result, "could not start a stream" + on_output());
+    return format;
+}
+
+// The device's buffer, the event that says it has room, and the service that fills it.
+void WasapiBackend::Streams::prepare_output_buffer() {
+    UINT32 frames = 0;
+    check(output_client->GetBufferSize(&frames), "no buffer" + on_output());
+    buffer_frames = frames;
+    output_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (output_event == nullptr || stop_event == nullptr) throw std::runtime_error("could not create events");
+    check(output_client->SetEventHandle(output_event), "no event" + on_output());
+    check(output_client->GetService(__uuidof(IAudioRenderClient), render.put_void()),
+          "no render service" + on_output());
+}
+
+void WasapiBackend::Streams::open_output(const SystemAudioSettings& settings) {
+    activate_output();
+    CoTaskMemory<WAVEFORMATEX> mix;
+    check(output_client->GetMixFormat(&mix.pointer), "no mix format" + on_output());
+    const WAVEFORMATEXTENSIBLE format = start_output_at_a_rate(*mix.pointer, settings);
+    rate = format.Format.nSamplesPerSec;
+    output_channels = format.Format.nChannels;
+    if (period != settings.period_size) {
+        log_info("The output device '" + output.name + "' takes periods of " + std::to_string(period) +
+                 " frames in shared mode; --period-size " + std::to_string(settings.period_size) +
+                 " is not used");
+    }
+    prepare_output_buffer();
+}
+
+// The input stream at the output's rate, converted by the engine where the device runs at another, and the
+// FIFO that holds its frames until the output takes them.
+void WasapiBackend::Streams::open_input(std::uint32_t layout_inputs) {
+    const std::string on_input = " on the input device '" + input->name + "'";
+    check(input->device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, input_client.put_void()),
+          "could not open the input device '" + input->name + "'");
+    CoTaskMemory<WAVEFORMATEX> input_mix;
+    check(input_client->GetMixFormat(&input_mix.pointer), "no mix format" + on_input);
+    const WAVEFORMATEXTENSIBLE input_format = float_format(*input_mix.pointer, rate);
+    DWORD input_flags = AUDCLNT_STREAMFLAGS_NOPERSIST;
+    if (!accepts(input_client.get(), input_format))
+        input_flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+    // Polled once per output period, so it holds a few of them.
+    const REFERENCE_TIME input_buffer = INPUT_BUFFER_PERIODS * period * UNITS_PER_SECOND / rate;
+    check(input_client->Initialize(AUDCLNT_SHAREMODE_SHARED, input_flags, input_buffer, 0,
+                                   &input_format.Format, nullptr),
+          "could not start a stream at " + std::to_string(rate) + " Hz" + on_input);
+    check(input_client->GetService(__uuidof(IAudioCaptureClient), capture.put_void()),
+          "no capture service" + on_input);
+    input_channels = input_format.Format.nChannels;
+    UINT32 input_buffer_frames = 0;
+    check(input_client->GetBufferSize(&input_buffer_frames), "no buffer" + on_input);
+    pending = CaptureFifo(static_cast<std::size_t>(input_buffer_frames) + 2 * buffer_frames, layout_inputs);
+}
+
+// A block is at most a period, and never more than the device's buffer.
+void WasapiBackend::Streams::make_channels(std::uint32_t layout_outputs) {
+    channels.assign(layout_outputs, std::vector<float>(std::max(period, buffer_frames)));
+    for (auto& channel : channels) channel_pointers.push_back(channel.data());
+}
+
+// Moves every packet the input device holds into the FIFO.
+HRESULT WasapiBackend::Streams::take_input() {
+    UINT32 packet = 0;
+    HRESULT result = S_OK;
+    while (SUCCEEDED(result = capture->GetNextPacketSize(&packet)) && packet > 0) {
+        BYTE* data = nullptr;
+        UINT32 frames = 0;
+        DWORD flags = 0;
+        result = capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
+        if (FAILED(result)) return result;
+        const bool silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0;
+        pending.push(silent ? nullptr : reinterpret_cast<const float*>(data), input_channels, frames);
+        result = capture->ReleaseBuffer(frames);
+        if (FAILED(result)) return result;
+    }
+    return result;
+}
+
+// One block of `frames` frames: the input that has arrived (silence where there is none), processed, then
+// written to the device, a mono layout on its first two channels.
+HRESULT WasapiBackend::Streams::render_block(AudioCallback& callback, std::uint32_t frames) {
+    BYTE* data = nullptr;
+    const HRESULT result = render->GetBuffer(frames, &data);
+    if (FAILED(result)) return result;
+    const auto channel_count = static_cast<std::uint32_t>(channels.size());
+    pending.pop(channel_pointers.data(), channel_count, frames);
+    callback.process(channel_pointers.data(), channel_count, frames);
+    auto* samples = reinterpret_cast<float*>(data);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        float* frame = samples + static_cast<std::size_t>(i) * output_channels;
+        for (std::uint32_t d = 0; d < output_channels; ++d) {
+            // Stereo on the first two device channels, mono on both of them; the others stay silent.
+            frame[d] = d < 2 ? channel_pointers[std::min(d, channel_count - 1)][i] : 0.0f;
+        }
+    }
+    return render->ReleaseBuffer(frames, 0);
+}
+
+// Fills the room the device's buffer has, a period at most at a time.
+HRESULT WasapiBackend::Streams::fill_output(AudioCallback& callback) {
+    UINT32 padding = 0;
+    HRESULT result = output_client->GetCurrentPadding(&padding);
+    std::uint32_t room = SUCCEEDED(result) ? buffer_frames - padding : 0;
+    while (SUCCEEDED(result) && room > 0) {
+        const std::uint32_t frames = std::min(room, period);
+        result = render_block(callback, frames);
+        room -= frames;
+    }
+    return result;
+}
+
+WasapiBackend::WasapiBackend(const AudioLayout& layout, const SystemAudioSettings& settings, StopSignal& stop)
     : streams_(std::make_unique<Streams>()), stop_(stop) {
     Streams& s = *streams_;
     const ComPtr<IMMDeviceEnumerator> enumerator = device_enumerator();
     s.output = choose_endpoint(enumerator.get(), WasapiDirection::Output, settings.output_device);
-    if (settings.input_device) {
+    if (settings.input_device)
         s.input = choose_endpoint(enumerator.get(), WasapiDirection::Input, settings.input_device);
-    }
-    const std::string on_output = " on the output device '" + s.output.name + "'";
-
-    const auto activate_output = [&] {
-        check(s.output.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
-                                        s.output_client.put_void()),
-              "could not open the output device '" + s.output.name + "'");
-    };
-    activate_output();
-    CoTaskMemory<WAVEFORMATEX> mix;
-    check(s.output_client->GetMixFormat(&mix.pointer), "no mix format" + on_output);
-
-    // Starts an event-driven stream in `format` on the client, at the period asked for where the engine
-    // offers it (Windows 10's low-latency shared mode), else at the device's own. Shared mode mixes in
-    // float, so a device whose mix format is not float gets the engine's converter.
-    const auto start_stream = [&](const WAVEFORMATEXTENSIBLE& format) -> HRESULT {
-        DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_NOPERSIST;
-        const bool converted = !accepts(s.output_client.get(), format);
-        if (converted) flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
-        ComPtr<IAudioClient3> client3;
-        UINT32 engine_default = 0;
-        UINT32 fundamental = 0;
-        UINT32 shortest = 0;
-        UINT32 longest = 0;
-        if (!converted &&
-            SUCCEEDED(s.output_client->QueryInterface(__uuidof(IAudioClient3), client3.put_void())) &&
-            SUCCEEDED(client3->GetSharedModeEnginePeriod(&format.Format, &engine_default, &fundamental,
-                                                         &shortest, &longest)) &&
-            fundamental > 0 && settings.period_size >= shortest && settings.period_size <= longest &&
-            (settings.period_size - shortest) % fundamental == 0) {
-            const HRESULT result =
-                client3->InitializeSharedAudioStream(flags, settings.period_size, &format.Format, nullptr);
-            if (SUCCEEDED(result)) s.period = settings.period_size;
-            return result;
-        }
-        REFERENCE_TIME device_period = 0;
-        REFERENCE_TIME shortest_period = 0;
-        HRESULT result = s.output_client->GetDevicePeriod(&device_period, &shortest_period);
-        if (SUCCEEDED(result)) {
-            result =
-                s.output_client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format.Format, nullptr);
-        }
-        if (SUCCEEDED(result))
-            s.period = std::max<std::uint32_t>(1, frames_in(device_period, format.Format.nSamplesPerSec));
-        return result;
-    };
-
-    // The rate asked for where the device takes it, else the device's own.
-    const DWORD mix_rate = mix.pointer->nSamplesPerSec;
-    const auto wanted_rate = static_cast<DWORD>(std::lround(settings.sample_rate));
-    WAVEFORMATEXTENSIBLE format = float_format(*mix.pointer, wanted_rate);
-    HRESULT result = E_FAIL;
-    if (wanted_rate == mix_rate || accepts(s.output_client.get(), format)) result = start_stream(format);
-    if (FAILED(result) && wanted_rate != mix_rate) {
-        log_info("The output device '" + s.output.name + "' runs at " + std::to_string(mix_rate) +
-                 " Hz in shared mode; --sample-rate " + std::to_string(wanted_rate) + " is not used");
-        // A client whose start failed is not started again: a new one is.
-        activate_output();
-        format = float_format(*mix.pointer, mix_rate);
-        result = start_stream(format);
-    }
-    check(result, "could not start a stream" + on_output);
-    s.rate = format.Format.nSamplesPerSec;
-    s.output_channels = format.Format.nChannels;
-    if (s.period != settings.period_size) {
-        log_info("The output device '" + s.output.name + "' takes periods of " + std::to_string(s.period) +
-                 " frames in shared mode; --period-size " + std::to_string(settings.period_size) +
-                 " is not used");
-    }
-    UINT32 buffer_frames = 0;
-    check(s.output_client->GetBufferSize(&buffer_frames), "no buffer" + on_output);
-    s.buffer_frames = buffer_frames;
-    s.output_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    s.stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (s.output_event == nullptr || s.stop_event == nullptr)
-        throw std::runtime_error("could not create events");
-    check(s.output_client->SetEventHandle(s.output_event), "no event" + on_output);
-    check(s.output_client->GetService(__uuidof(IAudioRenderClient), s.render.put_void()),
-          "no render service" + on_output);
-
-    if (s.input) {
-        const std::string on_input = " on the input device '" + s.input->name + "'";
-        check(
-            s.input->device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, s.input_client.put_void()),
-            "could not open the input device '" + s.input->name + "'");
-        CoTaskMemory<WAVEFORMATEX> input_mix;
-        check(s.input_client->GetMixFormat(&input_mix.pointer), "no mix format" + on_input);
-        // The input comes at the output's rate, converted by the engine where the device runs at another.
-        const WAVEFORMATEXTENSIBLE input_format = float_format(*input_mix.pointer, s.rate);
-        DWORD input_flags = AUDCLNT_STREAMFLAGS_NOPERSIST;
-        if (!accepts(s.input_client.get(), input_format)) {
-            input_flags |= AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
-        }
-        // Polled once per output period, so it holds a few of them.
-        const REFERENCE_TIME input_buffer = INPUT_BUFFER_PERIODS * s.period * UNITS_PER_SECOND / s.rate;
-        check(s.input_client->Initialize(AUDCLNT_SHAREMODE_SHARED, input_flags, input_buffer, 0,
-                                         &input_format.Format, nullptr),
-              "could not start a stream at " + std::to_string(s.rate) + " Hz" + on_input);
-        check(s.input_client->GetService(__uuidof(IAudioCaptureClient), s.capture.put_void()),
-              "no capture service" + on_input);
-        s.input_channels = input_format.Format.nChannels;
-        s.layout_inputs = layout.inputs;
-        UINT32 input_buffer_frames = 0;
-        check(s.input_client->GetBufferSize(&input_buffer_frames), "no buffer" + on_input);
-        s.pending.assign(static_cast<std::size_t>(input_buffer_frames + 2 * s.buffer_frames) * layout.inputs,
-                         0.0f);
-    }
-
-    // A block is at most a period, and never more than the device's buffer.
-    s.channels.assign(layout.outputs, std::vector<float>(std::max(s.period, s.buffer_frames)));
-    for (auto& channel : s.channels) s.channel_pointers.push_back(channel.data());
+    s.open_output(settings);
+    if (s.input) s.open_input(layout.inputs);
+    s.make_channels(layout.outputs);
 }
 
 WasapiBackend::~WasapiBackend() {
@@ -434,112 +542,36 @@ std::optional<std::string> WasapiBackend::failure() const {
     return std::string("The WASAPI ") + word + " device failed: " + describe(result);
 }
 
+void WasapiBackend::fail(long result, WasapiDirection direction) {
+    failed_direction_.store(static_cast<int>(direction), std::memory_order_relaxed);
+    failed_result_.store(result, std::memory_order_release);
+    stop_.request();
+}
+
 void WasapiBackend::run(AudioCallback& callback) {
     Streams& s = *streams_;
-    // The audio thread's own apartment: the stream objects are free-threaded, so this thread can call them.
-    const bool joined = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    DWORD task_index = 0;
-    HANDLE task = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task_index);
+    const AudioThreadRole role;
     const FlushToZeroGuard flush_to_zero;
-
-    const std::uint32_t inputs = s.layout_inputs;
-    const std::size_t ring_frames = inputs == 0 ? 0 : s.pending.size() / inputs;
-    const auto fail = [&](HRESULT result, WasapiDirection direction) {
-        failed_direction_.store(static_cast<int>(direction), std::memory_order_relaxed);
-        failed_result_.store(result, std::memory_order_release);
-        stop_.request();
-    };
-
-    // Moves every packet the input device holds into the ring, the oldest frames giving way when it is
-    // full (the two devices' clocks drift apart).
-    const auto take_input = [&]() -> HRESULT {
-        UINT32 packet = 0;
-        HRESULT result = S_OK;
-        while (SUCCEEDED(result = s.capture->GetNextPacketSize(&packet)) && packet > 0) {
-            BYTE* data = nullptr;
-            UINT32 frames = 0;
-            DWORD flags = 0;
-            result = s.capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
-            if (FAILED(result)) return result;
-            const auto* samples = reinterpret_cast<const float*>(data);
-            const bool silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0;
-            for (UINT32 i = 0; i < frames; ++i) {
-                if (s.pending_frames == ring_frames) {
-                    s.pending_start = (s.pending_start + 1) % ring_frames;
-                    --s.pending_frames;
-                }
-                float* frame = &s.pending[((s.pending_start + s.pending_frames) % ring_frames) * inputs];
-                for (std::uint32_t c = 0; c < inputs; ++c) {
-                    const std::uint32_t device_channel = std::min(c, s.input_channels - 1);
-                    frame[c] = silent
-                                   ? 0.0f
-                                   : samples[static_cast<std::size_t>(i) * s.input_channels + device_channel];
-                }
-                ++s.pending_frames;
-            }
-            result = s.capture->ReleaseBuffer(frames);
-            if (FAILED(result)) return result;
-        }
-        return result;
-    };
-
-    // One block of `frames` frames: the input that has arrived (silence where there is none), processed,
-    // then written to the device, a mono layout on its first two channels.
-    const auto render = [&](std::uint32_t frames) -> HRESULT {
-        BYTE* data = nullptr;
-        const HRESULT result = s.render->GetBuffer(frames, &data);
-        if (FAILED(result)) return result;
-        const auto channel_count = static_cast<std::uint32_t>(s.channels.size());
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const bool have_input = s.pending_frames > 0;
-            for (std::uint32_t c = 0; c < channel_count; ++c) {
-                s.channel_pointers[c][i] = have_input ? s.pending[s.pending_start * inputs + c] : 0.0f;
-            }
-            if (have_input) {
-                s.pending_start = (s.pending_start + 1) % ring_frames;
-                --s.pending_frames;
-            }
-        }
-        callback.process(s.channel_pointers.data(), channel_count, frames);
-        auto* samples = reinterpret_cast<float*>(data);
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            float* frame = samples + static_cast<std::size_t>(i) * s.output_channels;
-            for (std::uint32_t d = 0; d < s.output_channels; ++d) {
-                // Stereo on the first two device channels, mono on both of them; the others stay silent.
-                frame[d] = d < 2 ? s.channel_pointers[std::min(d, channel_count - 1)][i] : 0.0f;
-            }
-        }
-        return s.render->ReleaseBuffer(frames, 0);
-    };
-
     const HANDLE events[2] = {s.stop_event, s.output_event};
-    while (true) {
-        // A device that stops sending events is asked for its state all the same every second, so that a
-        // lost device is noticed.
-        const DWORD woken = WaitForMultipleObjects(2, events, FALSE, 1000);
-        if (woken == WAIT_OBJECT_0) break;
+    // A device that stops sending events is asked for its state all the same every second, so that a lost
+    // device is noticed.
+    while (WaitForMultipleObjects(2, events, FALSE, 1000) != WAIT_OBJECT_0) {
         if (s.capture) {
-            if (const HRESULT result = take_input(); FAILED(result)) {
+            if (const HRESULT result = s.take_input(); FAILED(result)) {
                 fail(result, WasapiDirection::Input);
-                break;
+                return;
             }
         }
-        UINT32 padding = 0;
-        HRESULT result = s.output_client->GetCurrentPadding(&padding);
-        std::uint32_t room = SUCCEEDED(result) ? s.buffer_frames - padding : 0;
-        while (SUCCEEDED(result) && room > 0) {
-            const std::uint32_t frames = std::min(room, s.period);
-            result = render(frames);
-            room -= frames;
-        }
-        if (FAILED(result)) {
+        if (const HRESULT result = s.fill_output(callback); FAILED(result)) {
             fail(result, WasapiDirection::Output);
-            break;
+            return;
         }
     }
+}
 
-    if (task != nullptr) AvRevertMmThreadCharacteristics(task);
-    if (joined) CoUninitialize();
+std::unique_ptr<AudioBackend> open_system_audio(const AudioLayout& layout,
+                                                const SystemAudioSettings& settings, StopSignal& stop) {
+    return std::make_unique<WasapiBackend>(layout, settings, stop);
 }
 
 std::vector<std::string> wasapi_device_names(WasapiDirection direction) {

@@ -15,25 +15,20 @@
 
 #include "standalone/audio_layout.h"
 #include "standalone/backends/audio_backend.h"
+#include "standalone/backends/system_audio.h"
 #include "standalone/stop_signal.h"
 
 namespace orvella {
-
-struct WasapiSettings {
-    std::optional<std::string> input_device;   // a friendly name or an endpoint ID
-    std::optional<std::string> output_device;  // the default output endpoint when not given
-    // Used where the device accepts them in shared mode; otherwise the device's own, which is logged.
-    double sample_rate = 48000.0;
-    std::uint32_t period_size = 512;
-};
 
 enum class WasapiDirection { Input, Output };
 
 class WasapiBackend final : public AudioBackend {
   public:
-    // Opens and configures the endpoints; throws std::runtime_error with the reason. An empty or unknown
-    // device name also logs the available devices. `stop` is raised when a device is lost.
-    WasapiBackend(const AudioLayout& layout, const WasapiSettings& settings, StopSignal& stop);
+    // Opens and configures the endpoints (an input or output device by friendly name or endpoint ID), at the
+    // rate and period asked for where the output device accepts them in shared mode, else at its own, which
+    // is logged; throws std::runtime_error with the reason. An empty or unknown device name also logs the
+    // available devices. `stop` is raised when a device is lost.
+    WasapiBackend(const AudioLayout& layout, const SystemAudioSettings& settings, StopSignal& stop);
     ~WasapiBackend() override;
     WasapiBackend(const WasapiBackend&) = delete;
     WasapiBackend& operator=(const WasapiBackend&) = delete;
@@ -53,6 +48,7 @@ class WasapiBackend final : public AudioBackend {
   private:
     struct Streams;
     void run(AudioCallback& callback);
+    void fail(long result, WasapiDirection direction);
 
     std::unique_ptr<Streams> streams_;
     StopSignal& stop_;

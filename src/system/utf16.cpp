@@ -1,4 +1,4 @@
-#include "standalone/utf16.h"
+#include "system/utf16.h"
 
 #include <windows.h>
 
@@ -31,23 +31,6 @@ std::wstring to_utf16(std::string_view text) {
     std::wstring result(static_cast<std::size_t>(units), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), units);
     return result;
-}
-
-std::string system_message(unsigned long code, std::string_view subject) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer != nullptr ? buffer : L"", length);
-    LocalFree(buffer);
-    while (!text.empty() &&
-           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
-        text.pop_back();
-    }
-    std::string message = to_utf8(text);
-    for (std::size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1", at))
-        message.replace(at, 2, subject);
-    return message;
 }
 
 }  // namespace orvella

@@ -1,4 +1,4 @@
-#include "standalone/program_console.h"
+#include "system/program_console.h"
 
 namespace orvella {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "standalone/program_console.h"
-#include "standalone/utf16.h"
+#include "system/program_console.h"
+#include "system/utf16.h"
 
 namespace orvella {
 
