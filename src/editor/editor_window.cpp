@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <type_traits>
 
 #include "panel/panel_scene.h"
@@ -15,17 +14,10 @@ std::unique_ptr<FrameOutput> make_rendered_output(ShellWindow& window, std::uint
     return std::make_unique<RenderedFrameOutput>(window, width, height);
 }
 
-std::uint32_t physical_side(double logical, double scale) {
-    const double device = std::round(logical * scale);  // halves away from zero
-    if (!(device > 0.0)) return 0;
-    if (device >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
-        return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(device);
-}
-
 EditorWindow::EditorWindow(ShellWindow& window, EditorShares shares, std::shared_ptr<GuiContext> gui,
                            double scale, const FrameOutputFactory& make_output, MonotonicClock clock)
-    : physical_size_(physical_side(PANEL_WIDTH, scale), physical_side(PANEL_HEIGHT, scale)),
+    // The size its window was opened at, by the same rule.
+    : physical_size_(window_side(PANEL_WIDTH, scale), window_side(PANEL_HEIGHT, scale)),
       output_(make_output(window, physical_size_.first, physical_size_.second)),
       clock_(std::move(clock)),
       shares_(std::move(shares)),

@@ -25,6 +25,7 @@
 #include "spectrum/analyser_ring.h"
 #include "spectrum/spectrum_bands.h"
 #include "window/shell_window.h"
+#include "window/window_side.h"
 
 namespace orvella {
 
@@ -57,9 +58,6 @@ inline constexpr float PEAK_DECAY = 0.92f;
 inline constexpr float BAND_RISE = 0.65f;
 inline constexpr float BAND_FALL = 0.14f;
 inline constexpr float SILENT_BAND_DROP_DB = 2.0f;
-
-// Device pixels for a logical length at a scale: rounded half away from zero, kept to the u32 range.
-std::uint32_t physical_side(double logical, double scale);
 
 class EditorWindow final : public WindowHandler {
   public:

@@ -51,8 +51,8 @@ std::optional<Pixmap> rasterise(std::string_view text, std::uint32_t width, std:
     }
     cairo_t* cr = cairo_create(surface);
     // The panel is stretched over the whole device size; the two scales are independent.
-    const float sx = static_cast<float>(width) / SCENE_WIDTH;
-    const float sy = static_cast<float>(height) / SCENE_HEIGHT;
+    const float sx = static_cast<float>(width) / static_cast<float>(PANEL_WIDTH);
+    const float sy = static_cast<float>(height) / static_cast<float>(PANEL_HEIGHT);
     cairo_scale(cr, sx, sy);
     draw_scene(cr, root, *options.face, options.default_font_size);
     cairo_destroy(cr);

@@ -9,14 +9,11 @@
 #include <string_view>
 
 #include "editor/pixmap.h"
+#include "panel/panel_size.h"
 
 namespace orvella {
 
 class EmbeddedFace;
-
-// Panel space that every scene is drawn in; the device size stretches it.
-inline constexpr float SCENE_WIDTH = 800.0f;
-inline constexpr float SCENE_HEIGHT = 418.0f;
 
 struct RendererOptions {
     // The only face there is: every font family in a scene is set in it. Shared by copies of the options.
@@ -28,7 +25,8 @@ struct RendererOptions {
 RendererOptions build_render_options();
 
 // Parses `text` and draws it into a new width x height pixmap under the scale transform
-// (width / 800, height / 418). Nothing for text that is not a well-formed SVG document and for
+// (width / PANEL_WIDTH, height / PANEL_HEIGHT): the panel space every scene is drawn in, stretched
+// over the device size. Nothing for text that is not a well-formed SVG document and for
 // a size that cannot be allocated (a zero side, or too large). `recycled`, when it has the same
 // size, lends its storage to the result so that a redraw does not allocate a fresh frame.
 std::optional<Pixmap> rasterise(std::string_view text, std::uint32_t width, std::uint32_t height,

@@ -19,6 +19,7 @@
 
 #include "editor/about_signal.h"
 #include "framework/gui_context.h"
+#include "panel/panel_size.h"
 #include "plugin/plugin_shares.h"
 #include "window/platform_window.h"
 
@@ -55,8 +56,8 @@ class EditorHandle {
 
 class PanelEditor {
   public:
-    static constexpr double LOGICAL_WIDTH = 800.0;
-    static constexpr double LOGICAL_HEIGHT = 418.0;
+    static constexpr double LOGICAL_WIDTH = PANEL_WIDTH;
+    static constexpr double LOGICAL_HEIGHT = PANEL_HEIGHT;
 
     // The plug-in's editor: hosts make one per plug-in instance from the plug-in's shares.
     explicit PanelEditor(PluginShares shares);

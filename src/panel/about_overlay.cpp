@@ -1,6 +1,8 @@
 #include "panel/about_overlay.h"
 
 #include "panel/knobs_and_switches.h"
+#include "panel/number_format.h"
+#include "panel/panel_size.h"
 #include "panel/panel_text.h"
 #include "panel/svg_elements.h"
 
@@ -9,8 +11,12 @@ namespace orvella {
 namespace {
 
 void append_overlay(std::string& out) {
+    out += "<rect width='";
+    append_integer(out, PANEL_WIDTH);
+    out += "' height='";
+    append_integer(out, PANEL_HEIGHT);
     out +=
-        "<rect width='800' height='418' fill='#070b0c' opacity='.86'/>"
+        "' fill='#070b0c' opacity='.86'/>"
         "<rect x='180' y='48' width='440' height='266' rx='10' fill='#22292b' stroke='#566265' "
         "stroke-width='1.2'/>";
     append_text(out, 400, 78, TextAnchor::Middle, 9, "#ed6c46", "ABOUT");

@@ -2,18 +2,17 @@
 // The panel's coordinate space and its nine knob controls: layout table, knob position law and
 // knob angle. Shared by the drawing and by the editor's pointer gestures.
 //
-// Panel units: an 800 x 418 canvas, origin top left, x to the right, y downwards.
+// Panel units: a PANEL_WIDTH x PANEL_HEIGHT canvas (panel_size.h), origin top left, x to the right, y
+// downwards.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "panel/panel_size.h"
 #include "params/eq_params.h"
 
 namespace orvella {
-
-inline constexpr int PANEL_WIDTH = 800;
-inline constexpr int PANEL_HEIGHT = 418;
 
 // The nine knob controls, in the order hit testing and gestures number them.
 enum class ControlIndex : std::uint8_t {

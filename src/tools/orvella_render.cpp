@@ -24,6 +24,7 @@
 
 #include "editor/frame_renderer.h"
 #include "panel/panel_scene.h"
+#include "panel/panel_size.h"
 #include "params/eq_params.h"
 #include "spectrum/spectrum_bands.h"
 #include "system/program_console.h"
@@ -110,8 +111,9 @@ void write_file(const std::string& path, std::string_view bytes) {
     if (!file) throw BadInput("cannot write '" + path + "'");
 }
 
-// The document rasterised at 800 x 418 times the scale, each side rounded half away from zero as
-// the editor sizes its window.
+// The document rasterised at the panel's size times the scale, each side rounded half away from zero
+// as the editor's window is (window_side). Not kept to a window's sides, though: a scale no window
+// could show is refused rather than drawn at another size.
 Pixmap rasterise_document(const std::string& document, const std::string& scale_text) {
     const float scale = read_float(scale_text, "--scale");
     if (!std::isfinite(scale) || scale <= 0.0f) {
@@ -121,8 +123,8 @@ Pixmap rasterise_document(const std::string& document, const std::string& scale_
         return static_cast<std::uint32_t>(
             std::clamp(std::round(units * static_cast<double>(scale)), 0.0, 4294967295.0));
     };
-    const std::uint32_t width = side(800.0);
-    const std::uint32_t height = side(418.0);
+    const std::uint32_t width = side(PANEL_WIDTH);
+    const std::uint32_t height = side(PANEL_HEIGHT);
     RendererOptions renderer_options = build_render_options();
     std::optional<Pixmap> pixmap = rasterise(document, width, height, renderer_options);
     if (!pixmap) {

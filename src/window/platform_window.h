@@ -19,6 +19,7 @@
 
 #include "window/shell_window.h"
 #include "window/wake_signal.h"
+#include "window/window_side.h"
 
 namespace orvella {
 
@@ -93,9 +94,5 @@ class PlatformWindow : public ShellWindow {
   protected:
     std::function<void()> after_tick_;
 };
-
-// Device pixels for a logical length at a scale, rounded half away from zero and kept to 1..32767
-// (the sides every window system takes).
-std::uint16_t window_side(double logical, double scale);
 
 }  // namespace orvella

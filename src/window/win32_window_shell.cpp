@@ -2,8 +2,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
-#include <cassert>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -80,21 +78,17 @@ bool is_down(int virtual_key) {
 
 }  // namespace
 
-Win32WindowShell::Win32WindowShell() : wake_(std::make_shared<WakeSignal>()) {}
-
 std::unique_ptr<Win32WindowShell> Win32WindowShell::open(const WindowOptions& options,
                                                          const HandlerFactory& build, std::string* error) {
     std::unique_ptr<Win32WindowShell> shell(new Win32WindowShell());
-    std::string reason;
-    if (!shell->create(options, reason)) {
-        if (error != nullptr) *error = reason;
-        return nullptr;
-    }
-    shell->handler_ = build(*shell);
-    ShowWindow(shell->window_, SW_SHOW);
-    SetTimer(shell->window_, TICK_TIMER, static_cast<UINT>(TICK_INTERVAL.count()), nullptr);
-    UpdateWindow(shell->window_);  // the first frame at once
+    if (!shell->open_window(options, build, error)) return nullptr;
     return shell;
+}
+
+void Win32WindowShell::show() {
+    ShowWindow(window_, SW_SHOW);
+    SetTimer(window_, TICK_TIMER, static_cast<UINT>(TICK_INTERVAL.count()), nullptr);
+    UpdateWindow(window_);  // the first frame at once
 }
 
 bool Win32WindowShell::create(const WindowOptions& options, std::string& error) {
@@ -111,10 +105,6 @@ bool Win32WindowShell::create(const WindowOptions& options, std::string& error) 
         return false;
     }
     class_registered_ = true;
-
-    scale_ = options.scale;
-    physical_width_ = window_side(options.logical_width, scale_);
-    physical_height_ = window_side(options.logical_height, scale_);
 
     // A top-level window has a fixed client area: a caption and a close box, no sizing border.
     const DWORD style = embedded ? WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
@@ -144,11 +134,6 @@ Win32WindowShell::~Win32WindowShell() {
     if (class_registered_) release_class();
 }
 
-void Win32WindowShell::check_thread() const {
-    assert(GetCurrentThreadId() == owner_thread_ &&
-           "a Win32 window is driven only by the thread that opened it");
-}
-
 NativeHandle Win32WindowShell::native_handle() const {
     return open_ ? handle_of(window_) : 0;
 }
@@ -158,18 +143,7 @@ void Win32WindowShell::set_visible(bool visible) {
     if (open_) ShowWindow(window_, visible ? SW_SHOW : SW_HIDE);
 }
 
-void Win32WindowShell::close() {
-    check_thread();
-    shut_down(false);
-}
-
-void Win32WindowShell::shut_down(bool window_gone) {
-    if (!open_) return;
-    // The handler hears of it before anything else goes, even from inside one of its own calls.
-    if (handler_) handler_->handle_event(*this, WindowClosing{});
-    deferred_.clear();
-    handler_.reset();
-    open_ = false;
+void Win32WindowShell::end_window(bool window_gone) {
     if (!window_gone) {
         KillTimer(window_, TICK_TIMER);
         DestroyWindow(window_);
@@ -179,10 +153,7 @@ void Win32WindowShell::shut_down(bool window_gone) {
 void Win32WindowShell::dispatch() {
     check_thread();
     if (!open_) return;
-    if (wake_->consume()) {
-        close();
-        return;
-    }
+    if (close_if_asked()) return;
     MSG message;
     while (open_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -199,7 +170,7 @@ void Win32WindowShell::tick() {
     dispatch();
     if (!open_) return;
     frame_tick();
-    finish();
+    finish_requests();
 }
 
 void Win32WindowShell::run(const std::function<void()>& after_tick) {
@@ -209,10 +180,7 @@ void Win32WindowShell::run(const std::function<void()>& after_tick) {
     HANDLE wake = wake_->handle();
     while (open_) {
         const DWORD woke = MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woke == WAIT_OBJECT_0 && wake_->consume()) {
-            close();
-            break;
-        }
+        if (woke == WAIT_OBJECT_0 && close_if_asked()) break;
         MSG message;
         while (open_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -226,53 +194,13 @@ void Win32WindowShell::run(const std::function<void()>& after_tick) {
     run_duty_ = outer_duty;
 }
 
-void Win32WindowShell::frame_tick() {
-    if (!handler_) return;
-    delivering_ = true;
-    handler_->frame_tick(*this);
-    delivering_ = false;
-    while (open_ && !deferred_.empty()) {
-        const WindowEvent event = deferred_.front();
-        deferred_.erase(deferred_.begin());
-        deliver(event);
-    }
-}
-
 void Win32WindowShell::on_timer() {
-    if (wake_->consume()) {
-        close();
-        return;
-    }
+    if (close_if_asked()) return;
     // A hidden window (or one whose host window is hidden) is not drawn; the host's duty still runs.
     if (IsWindowVisible(window_)) frame_tick();
-    finish();
+    finish_requests();
     const std::function<void()>& duty = run_duty_ != nullptr ? *run_duty_ : after_tick_;
     if (open_ && duty) duty();
-}
-
-void Win32WindowShell::deliver(const WindowEvent& event) {
-    if (!handler_) return;
-    if (delivering_) {
-        deferred_.push_back(event);
-        return;
-    }
-    delivering_ = true;
-    handler_->handle_event(*this, event);
-    delivering_ = false;
-    while (open_ && !deferred_.empty()) {
-        const WindowEvent next = deferred_.front();
-        deferred_.erase(deferred_.begin());
-        delivering_ = true;
-        handler_->handle_event(*this, next);
-        delivering_ = false;
-    }
-}
-
-void Win32WindowShell::finish() {
-    if (open_ && focus_requested_) {
-        focus_requested_ = false;
-        SetFocus(window_);
-    }
 }
 
 LRESULT CALLBACK Win32WindowShell::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -298,23 +226,16 @@ LRESULT Win32WindowShell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             if (open_) deliver(RepaintRequest{});
             // Whatever was drawn, the region is done; a frame without pixels waits for the next tick.
             ValidateRect(window_, nullptr);
-            finish();
+            finish_requests();
             return 0;
         case WM_ERASEBKGND:
             return 1;
-        case WM_SIZE: {
-            const std::uint32_t width = std::max<std::uint32_t>(1, LOWORD(lparam));
-            const std::uint32_t height = std::max<std::uint32_t>(1, HIWORD(lparam));
-            if (wparam == SIZE_MINIMIZED || (width == physical_width_ && height == physical_height_))
-                return 0;
-            physical_width_ = width;
-            physical_height_ = height;
-            deliver(WindowResize{width / scale_, height / scale_, width, height});
+        case WM_SIZE:
+            if (wparam != SIZE_MINIMIZED) report_size(LOWORD(lparam), HIWORD(lparam));
             return 0;
-        }
         case WM_MOUSEMOVE:
             pointer_at(lparam);
-            finish();
+            finish_requests();
             return 0;
         case WM_MOUSELEAVE:
             tracking_leave_ = false;
@@ -344,7 +265,7 @@ LRESULT Win32WindowShell::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             WheelTurn turn{WheelTurn::Unit::Lines, 0.0f, 0.0f, current_modifiers()};
             (message == WM_MOUSEWHEEL ? turn.y : turn.x) = lines;
             deliver(turn);
-            finish();
+            finish_requests();
             return 0;
         }
         case WM_KEYDOWN:
@@ -391,10 +312,7 @@ void Win32WindowShell::pointer_at(LPARAM lparam) {
         deliver(PointerEnter{});
         if (!open_) return;
     }
-    if (x == last_pointer_x_ && y == last_pointer_y_) return;
-    last_pointer_x_ = x;
-    last_pointer_y_ = y;
-    deliver(PointerMove{x / scale_, y / scale_, current_modifiers()});
+    report_pointer_if_moved(x, y, current_modifiers());
 }
 
 void Win32WindowShell::button(LPARAM lparam, MouseButton which, bool pressed) {
@@ -410,7 +328,7 @@ void Win32WindowShell::button(LPARAM lparam, MouseButton which, bool pressed) {
         deliver(ButtonUp{which, modifiers});
         if (open_ && !any_button_down() && GetCapture() == window_) ReleaseCapture();
     }
-    finish();
+    finish_requests();
 }
 
 LRESULT Win32WindowShell::handle_key(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -447,7 +365,7 @@ LRESULT Win32WindowShell::handle_key(UINT message, WPARAM wparam, LPARAM lparam)
     } else {
         deliver(KeyRelease{std::move(key), std::move(code), modifiers});
     }
-    finish();
+    finish_requests();
     return 0;
 }
 

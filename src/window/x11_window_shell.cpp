@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -129,21 +127,17 @@ xcb_window_t x11_id(NativeHandle window) {
 
 }  // namespace
 
-X11WindowShell::X11WindowShell() : wake_(std::make_shared<WakeSignal>()) {}
-
 std::unique_ptr<X11WindowShell> X11WindowShell::open(const WindowOptions& options,
                                                      const HandlerFactory& build, std::string* error) {
     std::unique_ptr<X11WindowShell> shell(new X11WindowShell());
-    std::string reason;
-    if (!shell->create(options, reason)) {
-        if (error != nullptr) *error = reason;
-        return nullptr;
-    }
-    shell->handler_ = build(*shell);
-    xcb_map_window(shell->connection_, shell->window_);
-    xcb_flush(shell->connection_);
-    shell->next_tick_ = std::chrono::steady_clock::now();
+    if (!shell->open_window(options, build, error)) return nullptr;
     return shell;
+}
+
+void X11WindowShell::show() {
+    xcb_map_window(connection_, window_);
+    xcb_flush(connection_);
+    next_tick_ = std::chrono::steady_clock::now();
 }
 
 bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
@@ -187,10 +181,6 @@ bool X11WindowShell::create(const WindowOptions& options, std::string& error) {
             return false;
         }
     }
-
-    scale_ = options.scale;
-    physical_width_ = window_side(options.logical_width, scale_);
-    physical_height_ = window_side(options.logical_height, scale_);
 
     colormap_ = xcb_generate_id(connection_);
     xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, colormap_, screen_->root, visual->visual_id);
@@ -255,11 +245,6 @@ X11WindowShell::~X11WindowShell() {
     if (epoll_fd_ >= 0) ::close(epoll_fd_);
 }
 
-void X11WindowShell::check_thread() const {
-    assert(std::this_thread::get_id() == owner_ &&
-           "an X11 window is driven only by the thread that opened it");
-}
-
 void X11WindowShell::set_visible(bool visible) {
     check_thread();
     if (!open_) return;
@@ -271,21 +256,11 @@ void X11WindowShell::set_visible(bool visible) {
     xcb_flush(connection_);
 }
 
-void X11WindowShell::close() {
-    check_thread();
-    shut_down(false);
-}
-
-void X11WindowShell::shut_down(bool window_gone) {
-    if (!open_) return;
+void X11WindowShell::end_window(bool window_gone) {
     // A lost connection stays readable for ever; a host watching poll_fd() must not spin on it.
     for (const int fd : {xcb_get_file_descriptor(connection_), wake_->handle()})
         epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
-    deliver(WindowClosing{});
-    handler_.reset();
-    open_ = false;
-    captured_ = false;
-    buttons_down_ = 0;
+    lose_capture();
     if (!window_gone && !xcb_connection_has_error(connection_)) xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
 }
@@ -293,10 +268,7 @@ void X11WindowShell::shut_down(bool window_gone) {
 void X11WindowShell::dispatch() {
     check_thread();
     if (!open_) return;
-    if (wake_->consume()) {
-        close();
-        return;
-    }
+    if (close_if_asked()) return;
     while (open_) {
         xcb_generic_event_t* event = xcb_poll_for_event(connection_);
         if (event == nullptr) break;
@@ -316,17 +288,14 @@ void X11WindowShell::finish_dispatch() {
         repaint_pending_ = false;
         deliver(RepaintRequest{});
     }
-    if (focus_requested_ && open_) {
-        focus_requested_ = false;
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
-    }
+    finish_requests();
     xcb_flush(connection_);
 }
 
 void X11WindowShell::tick() {
     dispatch();
     if (!open_) return;
-    handler_->frame_tick(*this);
+    frame_tick();
     // The tick may have read events while waiting for replies; handle them now, not a tick later.
     dispatch();
 }
@@ -354,10 +323,6 @@ void X11WindowShell::run(const std::function<void()>& after_tick) {
     }
 }
 
-void X11WindowShell::deliver(const WindowEvent& event) {
-    if (handler_) handler_->handle_event(*this, event);
-}
-
 void X11WindowShell::lose_capture() {
     captured_ = false;
     buttons_down_ = 0;
@@ -377,16 +342,16 @@ void X11WindowShell::handle(const xcb_generic_event_t& event) {
             if (e.window == window_ && e.count == 0) repaint_pending_ = true;
             break;
         }
-        case XCB_CONFIGURE_NOTIFY:
-            handle_configure(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+            if (e.window == window_) report_size(e.width, e.height);
             break;
+        }
         case XCB_MOTION_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
             buttons_down_ = core_buttons(e.state) | (buttons_down_ & (BUTTON_BACK | BUTTON_FORWARD));
             if (buttons_down_ == 0) captured_ = false;  // a release we never saw
-            last_pointer_x_ = e.event_x;
-            last_pointer_y_ = e.event_y;
-            deliver(PointerMove{e.event_x / scale_, e.event_y / scale_, keyboard_->modifiers(e.state)});
+            report_pointer(e.event_x, e.event_y, keyboard_->modifiers(e.state));
             break;
         }
         case XCB_BUTTON_PRESS:
@@ -458,13 +423,8 @@ void X11WindowShell::handle_button(const xcb_button_press_event_t& event, bool p
         deliver(turn);
         return;
     }
-    // Presses carry no position of their own for the handler; make sure it has this one.
-    if (event.event_x != last_pointer_x_ || event.event_y != last_pointer_y_) {
-        last_pointer_x_ = event.event_x;
-        last_pointer_y_ = event.event_y;
-        deliver(PointerMove{event.event_x / scale_, event.event_y / scale_, modifiers});
-        if (!open_) return;
-    }
+    report_pointer_if_moved(event.event_x, event.event_y, modifiers);
+    if (!open_) return;
     const ButtonInfo info = button_of(event.detail);
     if (pressed) {
         // The server grabs the pointer for us until the last button is released; we never grab it ourselves.
@@ -477,16 +437,6 @@ void X11WindowShell::handle_button(const xcb_button_press_event_t& event, bool p
         if (still_down == 0) captured_ = false;
         deliver(ButtonUp{info.button, modifiers});
     }
-}
-
-void X11WindowShell::handle_configure(const xcb_configure_notify_event_t& event) {
-    if (event.window != window_) return;
-    const std::uint32_t width = std::max<std::uint32_t>(1, event.width);
-    const std::uint32_t height = std::max<std::uint32_t>(1, event.height);
-    if (width == physical_width_ && height == physical_height_) return;  // moved, not resized
-    physical_width_ = width;
-    physical_height_ = height;
-    deliver(WindowResize{width / scale_, height / scale_, width, height});
 }
 
 std::uint32_t X11WindowShell::event_mask() const {

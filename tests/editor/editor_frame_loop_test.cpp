@@ -137,8 +137,11 @@ TEST(EditorFrameLoop, SizeFollowsTheScaleAndResizes) {
         double scale;
         std::uint32_t width, height;
     };
+    // Its window's own size: beyond the sides a window can have, the window is kept to them and so is
+    // the frame drawn for it.
     for (const Case& c :
-         {Case{1.0, 800, 418}, Case{2.0, 1600, 836}, Case{1.25, 1000, 523}, Case{0.5, 400, 209}}) {
+         {Case{1.0, 800, 418}, Case{2.0, 1600, 836}, Case{1.25, 1000, 523}, Case{0.5, 400, 209},
+          Case{50.0, 32767, 20900}, Case{100.0, 32767, 32767}, Case{0.0001, 1, 1}}) {
         EditorBench bench(c.scale);
         EXPECT_EQ(bench.editor->physical_size(), std::make_pair(c.width, c.height)) << c.scale;
         bench.tick();

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -352,17 +351,6 @@ TEST(X11SurfaceTest, PlainImagesAreCutIntoRequestsTheServerAccepts) {
         for (std::uint32_t x = 0; x < width; x += 97)
             ASSERT_EQ(pixels[x], (static_cast<std::uint32_t>(row) * 4099 + x) & 0xFFFFFF) << row << "," << x;
     }
-}
-
-TEST(WindowSide, RoundsHalfAwayAndKeepsToWhatX11Allows) {
-    struct Case {
-        double logical, scale;
-        std::uint16_t side;
-    };
-    const Case cases[] = {{800, 1.0, 800}, {418, 1.5, 627},     {418, 2.5, 1045},      {1, 0.5, 1},
-                          {800, 0.0, 1},   {800, 100.0, 32767}, {800, std::nan(""), 1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(window_side(c.logical, c.scale), c.side) << c.logical << " x " << c.scale;
 }
 
 }  // namespace
