@@ -50,7 +50,8 @@ TEST(TimedChanges, EachChangeTakesEffectAtItsFrame) {
     const ParamChange tilt = plain("tilt", 6.0f), slope = plain("high_slope", 3.0f);
     const ParamChange cut = {ParamChange::Kind::Normalised, index_of("high_cut"), 0.3f};
     const ParamChange split_only{};
-    // The pieces the block must run as: where each ends, and the changes in force from its start.
+    // The pieces the block must run as: where each ends, and the changes in force from its start;
+    // then the changes that come after the last frame.
     struct Piece {
         std::uint32_t end;
         std::vector<ParamChange> before;
@@ -60,6 +61,7 @@ TEST(TimedChanges, EachChangeTakesEffectAtItsFrame) {
         std::uint32_t frames;
         std::vector<std::optional<TimedChange>> changes;
         std::vector<Piece> pieces;
+        std::vector<ParamChange> after = {};
     };
     const Case cases[] = {
         {"in order, two at one frame",
@@ -68,17 +70,17 @@ TEST(TimedChanges, EachChangeTakesEffectAtItsFrame) {
          {{100, {tilt}}, {FRAMES, {slope, cut}}}},
         {"out of order: where the block is",
          FRAMES,
-         {TimedChange{300, tilt}, TimedChange{100, slope}},
-         {{300, {}}, {FRAMES, {tilt, slope}}}},
-        // The last piece is empty: the change comes after the last frame.
+         {TimedChange{300, tilt}, TimedChange{100, cut}},
+         {{300, {}}, {FRAMES, {tilt, cut}}}},
         {"past the end: after the last frame",
          FRAMES,
          {TimedChange{200, tilt}, TimedChange{900, slope}},
-         {{200, {}}, {FRAMES, {tilt}}, {FRAMES, {slope}}}},
+         {{200, {}}, {FRAMES, {tilt}}},
+         {slope}},
         {"a change of nothing still cuts",
          FRAMES,
-         {TimedChange{250, split_only}, TimedChange{250, tilt}},
-         {{250, {}}, {FRAMES, {tilt}}}},
+         {TimedChange{100, tilt}, TimedChange{250, split_only}},
+         {{100, {}}, {250, {tilt}}, {FRAMES, {}}}},
         {"no change at all neither cuts nor applies",
          FRAMES,
          {std::nullopt, TimedChange{50, cut}},
@@ -108,8 +110,11 @@ TEST(TimedChanges, EachChangeTakesEffectAtItsFrame) {
             reference.process(channel, piece.end - begin);
             begin = piece.end;
         }
+        for (const ParamChange& change : c.after) apply_change(*reference.params(), change);
         if (c.frames == 0) expected.assign(FRAMES, 0.0f);
         EXPECT_EQ(out, expected);
+        // The peak is the last piece's: where the block was cut shows there too.
+        EXPECT_EQ(plugin.peak()->load(), reference.peak()->load());
         for (std::size_t i = 0; i < EqParams::COUNT; ++i)
             EXPECT_EQ(plugin.params()->at(i).plain(), reference.params()->at(i).plain()) << i;
     }
