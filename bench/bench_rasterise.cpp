@@ -28,7 +28,8 @@ std::string panel_document(bool busy) {
               "volume=-6", "saturation=35", "low_slope=2", "high_slope=4"}) {
             const std::string_view text(setting);
             const auto equals = text.find('=');
-            params.find(text.substr(0, equals))->set_text(text.substr(equals + 1));
+            Param& param = *params.find(text.substr(0, equals));
+            param.set_normalised(param.text_to_normalised(text.substr(equals + 1)).value());
         }
         params.bypass.set_plain(1.0f);
         params.analog.set_plain(1.0f);

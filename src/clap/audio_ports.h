@@ -1,21 +1,18 @@
 #pragma once
-// The two audio port layouts: one main input and one main output, stereo or mono.
+// The plug-in's audio layouts as CLAP port configurations: each offers one main input and one main
+// output; a configuration's ID is its layout's index.
 
 #include <clap/ext/audio-ports.h>
 
 #include <cstdint>
 
 #include "clap/clap_abi_additions.h"
+#include "plugin/audio_layout.h"
 
 namespace orvella {
 
-// Config IDs equal the layout's index in declaration order.
-enum class AudioLayout : std::uint32_t { Stereo = 0, Mono = 1 };
-inline constexpr std::uint32_t AUDIO_LAYOUT_COUNT = 2;
-
-std::uint32_t channel_count(AudioLayout layout);
-
-bool audio_port_info(AudioLayout layout, std::uint32_t index, bool is_input, clap_audio_port_info_t* info);
+bool audio_port_info(const AudioLayout& layout, std::uint32_t index, bool is_input,
+                     clap_audio_port_info_t* info);
 bool audio_ports_config(std::uint32_t index, clap_audio_ports_config_t* config);
 
 }  // namespace orvella

@@ -97,7 +97,7 @@ bool ports_get(const clap_plugin_t* plugin, std::uint32_t index, bool is_input,
 }
 
 std::uint32_t configs_count(const clap_plugin_t* plugin) {
-    return main_thread_self(plugin) != nullptr ? AUDIO_LAYOUT_COUNT : 0;
+    return main_thread_self(plugin) != nullptr ? static_cast<std::uint32_t>(AUDIO_LAYOUTS.size()) : 0;
 }
 
 bool configs_get(const clap_plugin_t* plugin, std::uint32_t index, clap_audio_ports_config_t* config) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "clap/clap_abi_additions.h"
-#include "clap/param_ids.h"
 #include "framework/number_text.h"
 
 namespace orvella {
@@ -36,21 +35,13 @@ bool copy_text(std::string_view text, char* out, std::uint32_t capacity) {
 
 }  // namespace
 
-ParamBridge::ParamBridge(EqParams& params) : params_(params) {
-    for (std::size_t i = 0; i < EqParams::COUNT; ++i) ids_[i] = fnv1a_32(params_.at(i).id());
-}
-
-std::optional<std::size_t> ParamBridge::index_of(clap_id id) const {
-    const auto it = std::find(ids_.begin(), ids_.end(), id);
-    if (it == ids_.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - ids_.begin());
-}
+ParamBridge::ParamBridge(EqParams& params) : params_(params), ids_(params) {}
 
 bool ParamBridge::info(std::uint32_t index, clap_param_info_t* info) const {
     if (info == nullptr || index >= count()) return false;
     const Param& p = params_.at(index);
     *info = clap_param_info_t{};
-    info->id = ids_[index];
+    info->id = ids_.at(index);
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
     if (is_continuous(p)) {
         info->flags |= CLAP_PARAM_IS_MODULATABLE;
@@ -99,27 +90,33 @@ std::optional<double> ParamBridge::text_to_value(clap_id id, std::string_view te
     return is_continuous(p) ? p.exact_normalised(*plain) : *plain;
 }
 
-bool ParamBridge::set_host_value(Param& param, double value) {
-    return is_continuous(param) ? param.set_normalised(narrow(value)) : param.set_plain(narrow(value));
+ParamChange ParamBridge::value_change(const clap_event_param_value_t& event) const {
+    const auto index = index_of(event.param_id);
+    if (!index) return {};
+    const auto kind =
+        is_continuous(params_.at(*index)) ? ParamChange::Kind::Normalised : ParamChange::Kind::Plain;
+    return {kind, static_cast<std::uint32_t>(*index), narrow(event.value)};
 }
 
-void ParamBridge::apply_event(const clap_event_header_t& event) {
-    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID) return;
-    if (event.type == CLAP_EVENT_PARAM_VALUE && event.size >= sizeof(clap_event_param_value_t)) {
-        const auto& e = reinterpret_cast<const clap_event_param_value_t&>(event);
-        if (const auto index = index_of(e.param_id)) set_host_value(params_.at(*index), e.value);
-    } else if (event.type == CLAP_EVENT_PARAM_MOD && event.size >= sizeof(clap_event_param_mod_t)) {
-        const auto& e = reinterpret_cast<const clap_event_param_mod_t&>(event);
-        const auto index = index_of(e.param_id);
-        // Only the continuous parameters are declared modulatable.
-        if (index && is_continuous(params_.at(*index))) params_.at(*index).set_modulation(narrow(e.amount));
+ParamChange ParamBridge::modulation_change(const clap_event_param_mod_t& event) const {
+    const auto index = index_of(event.param_id);
+    if (!index || !is_continuous(params_.at(*index))) return {};
+    return {ParamChange::Kind::Modulation, static_cast<std::uint32_t>(*index), narrow(event.amount)};
+}
+
+std::optional<TimedChange> ParamBridge::timed_change(const clap_event_header_t& event) const {
+    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID) return std::nullopt;
+    TimedChange timed{event.time, {}};
+    if (event.type == CLAP_EVENT_PARAM_VALUE) {
+        if (event.size >= sizeof(clap_event_param_value_t))
+            timed.change = value_change(reinterpret_cast<const clap_event_param_value_t&>(event));
+    } else if (event.type == CLAP_EVENT_PARAM_MOD) {
+        if (event.size >= sizeof(clap_event_param_mod_t))
+            timed.change = modulation_change(reinterpret_cast<const clap_event_param_mod_t&>(event));
+    } else if (event.type != CLAP_EVENT_TRANSPORT) {
+        return std::nullopt;
     }
-}
-
-bool splits_block(const clap_event_header_t& event) {
-    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID) return false;
-    return event.type == CLAP_EVENT_PARAM_VALUE || event.type == CLAP_EVENT_PARAM_MOD ||
-           event.type == CLAP_EVENT_TRANSPORT;
+    return timed;
 }
 
 }  // namespace orvella

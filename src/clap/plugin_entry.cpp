@@ -62,12 +62,8 @@ const void* entry_get_factory(const char* factory_id) {
     return init_count > 0 ? &FACTORY : nullptr;
 }
 
-namespace {
-const clap_plugin_entry_t ENTRY = {PLUGIN_CLAP_VERSION, entry_init, entry_deinit, entry_get_factory};
-}  // namespace
-
 const clap_plugin_entry_t& plugin_entry() {
-    return ENTRY;
+    return PLUGIN_ENTRY;
 }
 
 }  // namespace orvella

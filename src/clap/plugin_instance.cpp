@@ -5,7 +5,7 @@
 #include "clap/descriptor.h"
 #include "clap/extensions.h"
 #include "clap/gui_extension.h"
-#include "clap/state_io.h"
+#include "clap/state_stream.h"
 #include "framework/flush_to_zero.h"
 #include "plugin/host_block.h"
 #include "window/platform_window.h"
@@ -119,12 +119,7 @@ void PluginInstance::deactivate() {
     if (!active_) return;
     processing_.store(false, std::memory_order_relaxed);
     active_ = false;
-    // The audio side has stopped: a load it never reached is applied here, and the next activation
-    // starts from it.
-    if (const PendingRestore* restore = restores_.take()) {
-        apply_restored(*plugin_object_.params(), restore->values);
-        loads_applied_.store(restore->load, std::memory_order_release);
-    }
+    state_.settle();
 }
 
 bool PluginInstance::start_processing() {
@@ -168,61 +163,30 @@ const void* PluginInstance::extension(const char* id) const {
     return nullptr;
 }
 
-const RestoredValues* PluginInstance::restore_in_flight() const {
-    const bool applied = loads_applied_.load(std::memory_order_acquire) == loads_handed_over_;
-    return applied ? nullptr : &restore_view_;
-}
-
 std::optional<double> PluginInstance::host_value(clap_id id) const {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     const auto index = bridge_.index_of(id);
     if (!index) return std::nullopt;
-    const Param& param = plugin_object_.params()->at(*index);
-    const RestoredValues* pending = restore_in_flight();
-    if (pending != nullptr && pending->names(*index))
-        return bridge_.host_value(param, pending->plain[*index]);
-    return bridge_.host_value(param);
+    return bridge_.host_value(plugin_object_.params()->at(*index), state_.read_back_plain(*index));
 }
 
 bool PluginInstance::save_state(const clap_ostream_t* stream) const {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     if (stream == nullptr) return false;
-    return write_all(*stream, state_to_json(*plugin_object_.params(), PLUGIN_VERSION, restore_in_flight()));
+    return write_all(*stream, state_.save());
 }
 
 bool PluginInstance::load_state(const clap_istream_t* stream) {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
     if (stream == nullptr) return false;
-    // Everything is read and checked before any parameter changes, so a refused state changes nothing.
     const auto bytes = read_all(*stream);
-    if (!bytes) return false;
-    auto state = parse_state_json(*bytes);
-    if (!state) return false;
-    const RestoredValues values = restored_values(*plugin_object_.params(), std::move(*state));
-    if (!active_) {
-        // Nothing runs on the audio side; activation restarts the engine from these values.
-        apply_restored(*plugin_object_.params(), values);
-        return true;
-    }
-    // Loads the audio side has not reached yet still apply, under this one.
-    if (restore_in_flight() != nullptr) {
-        restore_view_.overlay(values);
-    } else {
-        restore_view_ = values;
-    }
-    const std::uint64_t load = ++loads_handed_over_;
-    restores_.publish([&](PendingRestore& slot, bool waiting) {
-        if (!waiting) slot.values = RestoredValues{};
-        slot.values.overlay(values);
-        slot.load = load;
-    });
-    return true;
+    return bytes && state_.load(*bytes, active_);
 }
 
 bool PluginInstance::select_layout(clap_id config_id) {
     ORVELLA_ASSERT_MAIN_THREAD(threads_);
-    if (active_ || config_id >= AUDIO_LAYOUT_COUNT) return false;
-    layout_ = static_cast<AudioLayout>(config_id);
+    if (active_ || config_id >= AUDIO_LAYOUTS.size()) return false;
+    layout_index_ = config_id;
     return true;
 }
 

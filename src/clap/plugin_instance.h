@@ -1,6 +1,7 @@
 #pragma once
-// One plug-in instance as a CLAP host drives it: lifecycle, processing with sample-accurate
-// parameter events, the editor's gestures as output events, state, and the extension records.
+// One plug-in instance as a CLAP host drives it: CLAP's lifecycle, process and flush calls, events
+// and streams translated onto the host core (timed changes, gesture drain, state hand-off), the
+// editor's gestures as output events, and the extension records.
 
 #include <clap/ext/params.h>
 #include <clap/host.h>
@@ -15,11 +16,10 @@
 
 #include "clap/audio_ports.h"
 #include "clap/param_bridge.h"
-#include "clap/state_io.h"
 #include "clap/thread_rules.h"
 #include "framework/gesture_queue.h"
-#include "framework/latest_mailbox.h"
 #include "plugin/eq_plugin.h"
+#include "plugin/state_handoff.h"
 
 namespace orvella {
 
@@ -57,14 +57,13 @@ class PluginInstance {
     void flush(const clap_input_events_t* in, const clap_output_events_t* out);
 
     // ---- state ----  [main-thread]
-    // While the instance is active the audio side alone writes parameters, so a load there is only
-    // read and checked here and handed over; the audio side applies it whole at the start of its
-    // next block or flush, then initialises and resets. While inactive it is applied at once.
+    // Through the state hand-off: while the instance is active a load is only read and checked
+    // here, and the audio side applies it whole at the start of its next block or flush.
     bool save_state(const clap_ostream_t* stream) const;
     bool load_state(const clap_istream_t* stream);
 
     // ---- ports ----  [main-thread]
-    AudioLayout layout() const { return layout_; }
+    const AudioLayout& layout() const { return AUDIO_LAYOUTS[layout_index_]; }
     bool select_layout(clap_id config_id);  // [main-thread & !active]
 
     // ---- editor side ----
@@ -93,18 +92,8 @@ class PluginInstance {
         PluginInstance& owner_;
     };
 
-    // A loaded state on its way to the audio side, with the number of the load that made it.
-    struct PendingRestore {
-        RestoredValues values;
-        std::uint64_t load = 0;
-    };
-
-    void drain_gestures(const clap_output_events_t* out, std::uint32_t time);
-    // Applies a state handed over by the main thread, if one waits. [audio-thread & active]
-    void apply_pending_restore();
-    // The values still on their way to the audio side, or null when it has applied them all.
-    // [main-thread]
-    const RestoredValues* restore_in_flight() const;
+    // Applies the editor's queued gestures, reporting them as output events when `out` takes any.
+    void drain_gestures(const clap_output_events_t* out);
 
     clap_plugin_t plugin_{};
     const clap_host_t* host_;
@@ -118,19 +107,12 @@ class PluginInstance {
     HostGuiContext gui_context_{*this};
     std::unique_ptr<GuiExtension> gui_;
 
-    AudioLayout layout_ = AudioLayout::Stereo;
+    std::uint32_t layout_index_ = 0;  // the port configuration's ID
     bool initialised_ = false;
     bool active_ = false;
     std::atomic<bool> processing_{false};
     float sample_rate_ = 48000.0f;
-
-    // Loads made while active travel main -> audio through the mailbox. The main thread numbers
-    // them and keeps what it has handed over and not yet seen applied (answering host reads from
-    // it); the audio side reports the number of the last load it applied.
-    LatestMailbox<PendingRestore> restores_;
-    std::uint64_t loads_handed_over_ = 0;  // main thread
-    RestoredValues restore_view_;          // main thread
-    std::atomic<std::uint64_t> loads_applied_{0};
+    StateHandOff state_{plugin_object_};
 };
 
 }  // namespace orvella

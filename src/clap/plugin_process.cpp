@@ -1,9 +1,11 @@
-// The audio side of an instance: blocks cut at every parameter and transport event, the editor's
-// gestures, and flush outside processing.
+// The audio side of an instance: CLAP's buffers and events onto the host core's blocks cut at
+// timed changes, the editor's gestures as output events, and flush outside processing.
 
 #include "clap/plugin_instance.h"
 #include "framework/flush_to_zero.h"
+#include "plugin/gesture_drain.h"
 #include "plugin/host_block.h"
+#include "plugin/timed_changes.h"
 
 namespace orvella {
 
@@ -62,6 +64,45 @@ bool bind_buffers(const clap_process_t& process, std::uint32_t channels, HostBuf
     return true;
 }
 
+// A host's input event list as the block's timed changes.
+class ClapChanges final : public TimedChanges {
+  public:
+    ClapChanges(const clap_input_events_t* in, const ParamBridge& bridge)
+        : in_(in != nullptr && in->size != nullptr && in->get != nullptr ? in : nullptr), bridge_(bridge) {}
+
+    std::uint32_t count() const override { return in_ != nullptr ? in_->size(in_) : 0; }
+    std::optional<TimedChange> at(std::uint32_t index) const override {
+        const clap_event_header_t* event = in_->get(in_, index);
+        if (event == nullptr) return std::nullopt;
+        return bridge_.timed_change(*event);
+    }
+
+  private:
+    const clap_input_events_t* in_;
+    const ParamBridge& bridge_;
+};
+
+// The drained gestures as gesture-begin, value and gesture-end output events at the block's start.
+class ClapGestureReport final : public GestureReport {
+  public:
+    ClapGestureReport(const clap_output_events_t* out, const ParamBridge& bridge)
+        : out_(out), bridge_(bridge) {}
+
+    void begin(std::uint32_t index) override {
+        push_gesture(out_, CLAP_EVENT_PARAM_GESTURE_BEGIN, bridge_.id_at(index), 0);
+    }
+    void value(std::uint32_t index, const Param& param) override {
+        push_value(out_, bridge_.id_at(index), bridge_.host_value(param), 0);
+    }
+    void end(std::uint32_t index) override {
+        push_gesture(out_, CLAP_EVENT_PARAM_GESTURE_END, bridge_.id_at(index), 0);
+    }
+
+  private:
+    const clap_output_events_t* out_;
+    const ParamBridge& bridge_;
+};
+
 }  // namespace
 
 void PluginInstance::HostGuiContext::begin_set_parameter(std::uint32_t index) {
@@ -87,86 +128,31 @@ void PluginInstance::HostGuiContext::request_flush() {
         host_params->request_flush(owner_.host_);
 }
 
-void PluginInstance::drain_gestures(const clap_output_events_t* out, std::uint32_t time) {
-    // Bounded by the queue's capacity so a busy editor cannot hold the audio side here.
-    for (std::size_t n = 0; n < GestureQueue::capacity; ++n) {
-        const auto gesture = gestures_.try_pop();
-        if (!gesture) break;
-        if (gesture->param_index >= EqParams::COUNT) continue;
-        Param& param = plugin_object_.params()->at(gesture->param_index);
-        const clap_id id = bridge_.id_at(gesture->param_index);
-        const bool can_report = out != nullptr && out->try_push != nullptr;
-        switch (gesture->kind) {
-            case GestureKind::Begin:
-                if (can_report) push_gesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, id, time);
-                break;
-            case GestureKind::Value:
-                if (param.set_normalised(gesture->normalised) && can_report)
-                    push_value(out, id, bridge_.host_value(param), time);
-                break;
-            case GestureKind::End:
-                if (can_report) push_gesture(out, CLAP_EVENT_PARAM_GESTURE_END, id, time);
-                break;
-        }
-    }
-}
-
-void PluginInstance::apply_pending_restore() {
-    const PendingRestore* restore = restores_.take();
-    if (restore == nullptr) return;
-    apply_restored(*plugin_object_.params(), restore->values);
-    // The engine restarts from the restored values at once (no glide).
-    start_at_rate(plugin_object_, sample_rate_);
-    loads_applied_.store(restore->load, std::memory_order_release);
+void PluginInstance::drain_gestures(const clap_output_events_t* out) {
+    const bool can_report = out != nullptr && out->try_push != nullptr;
+    ClapGestureReport report(out, bridge_);
+    orvella::drain_gestures(gestures_, *plugin_object_.params(), can_report ? &report : nullptr);
 }
 
 void PluginInstance::flush(const clap_input_events_t* in, const clap_output_events_t* out) {
     // A state loaded before these events goes in first, so that they apply on top of it.
-    if (active_) apply_pending_restore();
-    if (in != nullptr && in->size != nullptr && in->get != nullptr) {
-        const std::uint32_t count = in->size(in);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (const clap_event_header_t* event = in->get(in, i)) bridge_.apply_event(*event);
-        }
-    }
-    drain_gestures(out, 0);
+    if (active_) state_.apply_pending(sample_rate_);
+    apply_changes(*plugin_object_.params(), ClapChanges(in, bridge_));
+    drain_gestures(out);
 }
 
 clap_process_status PluginInstance::process(const clap_process_t& process) {
     ORVELLA_ASSERT_AUDIO_THREAD(threads_);
     if (!active_ || !processing_.load(std::memory_order_relaxed)) return CLAP_PROCESS_ERROR;
     HostBuffers buffers;
-    if (!bind_buffers(process, channel_count(layout_), buffers)) return CLAP_PROCESS_ERROR;
+    if (!bind_buffers(process, layout().outputs, buffers)) return CLAP_PROCESS_ERROR;
 
-    apply_pending_restore();
-    drain_gestures(process.out_events, 0);
+    state_.apply_pending(sample_rate_);
+    drain_gestures(process.out_events);
 
-    const clap_input_events_t* in = process.in_events;
-    const std::uint32_t event_count =
-        (in != nullptr && in->size != nullptr && in->get != nullptr) ? in->size(in) : 0;
-    const std::uint32_t frames = process.frames_count;
-
-    FlushToZeroGuard ftz;
-    std::uint32_t position = 0;
-    bool processed_any = false;
-    // Each piece between two events is a block of its own with its own settings snapshot.
-    const auto run_until = [&](std::uint32_t end) {
-        process_piece(plugin_object_, buffers, position, end);
-        position = end;
-        processed_any = true;
-    };
-
-    for (std::uint32_t i = 0; i < event_count; ++i) {
-        const clap_event_header_t* event = in->get(in, i);
-        if (event == nullptr) continue;
-        // Events out of order take effect where we are; events past the end after the last frame.
-        if (event->time > position && splits_block(*event)) {
-            const std::uint32_t end = event->time < frames ? event->time : frames;
-            if (end > position) run_until(end);
-        }
-        bridge_.apply_event(*event);
-    }
-    if (position < frames || !processed_any) run_until(frames);
+    const FlushToZeroGuard ftz;
+    process_with_changes(plugin_object_, buffers, process.frames_count,
+                         ClapChanges(process.in_events, bridge_));
     return CLAP_PROCESS_CONTINUE;
 }
 

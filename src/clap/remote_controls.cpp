@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "clap/param_ids.h"
+#include "clap/clap_param_ids.h"
 
 namespace orvella {
 
@@ -34,7 +34,7 @@ bool remote_controls_page(std::uint32_t index, clap_remote_controls_page_t* page
     std::snprintf(page->page_name, sizeof page->page_name, "%s", PAGES[index].name);
     for (std::size_t slot = 0; slot < CLAP_REMOTE_CONTROLS_COUNT; ++slot) {
         const std::string_view id = PAGES[index].param_ids[slot];
-        page->param_ids[slot] = id.empty() ? CLAP_INVALID_ID : fnv1a_32(id);
+        page->param_ids[slot] = id.empty() ? CLAP_INVALID_ID : clap_param_id(id);
     }
     page->is_for_preset = false;
     return true;

@@ -27,7 +27,9 @@ float unit_clamp(float p) {
     return std::min(1.0f, std::max(0.0f, p));
 }
 
-bool closes_overlay(const KeyPress& press) {
+}  // namespace
+
+bool closes_about_overlay(const KeyPress& press) {
     if (press.key.kind == LogicalKey::Kind::Named &&
         (press.key.value == "Enter" || press.key.value == "Escape"))
         return true;
@@ -38,8 +40,6 @@ bool closes_overlay(const KeyPress& press) {
     }
     return false;
 }
-
-}  // namespace
 
 std::uint32_t EditorWindow::param_index(const Param& param) const {
     return static_cast<std::uint32_t>(shares_.params->index_of(param.id()));
@@ -149,7 +149,7 @@ EventResult EditorWindow::on_wheel(const WheelTurn& turn) {
 EventResult EditorWindow::on_key(ShellWindow& window, const KeyPress* press) {
     // With the overlay closed, keys stay with the host and the system.
     if (!about_open_) return EventResult::NotHandled;
-    if (press != nullptr && closes_overlay(*press)) set_about_open(window, false);
+    if (press != nullptr && closes_about_overlay(*press)) set_about_open(window, false);
     return EventResult::Handled;
 }
 

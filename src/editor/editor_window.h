@@ -37,6 +37,10 @@ using FrameOutputFactory = std::function<std::unique_ptr<FrameOutput>(
 std::unique_ptr<FrameOutput> make_rendered_output(ShellWindow& window, std::uint32_t width,
                                                   std::uint32_t height);
 
+// Whether a key press closes the About overlay: Enter (the main key or the keypad's) or Escape, by
+// its meaning, its physical key or the character it types.
+bool closes_about_overlay(const KeyPress& press);
+
 // What a window shares with the plug-in and its editor object.
 struct EditorShares : PluginShares {
     std::shared_ptr<AboutSignal> about;

@@ -78,12 +78,10 @@ bool PanelEditor::set_scale(float factor) {
     return true;
 }
 
-bool PanelEditor::forward_key(std::uint16_t character, std::int16_t key_code, std::int16_t modifiers) {
-    if (modifiers != 0 || !about_->overlay_open.load()) return false;
-    constexpr std::int16_t KEY_RETURN = 4, KEY_ESCAPE = 6, KEY_NUMPAD_ENTER = 19;
-    const bool closing_character = character == 10 || character == 13 || character == 27;
-    const bool closing_key = key_code == KEY_RETURN || key_code == KEY_ESCAPE || key_code == KEY_NUMPAD_ENTER;
-    if (!closing_character && !closing_key) return false;
+bool PanelEditor::forward_key(const KeyPress& press) {
+    constexpr std::uint32_t HELD = modifier::SHIFT | modifier::CONTROL | modifier::ALT | modifier::ALT_GRAPH;
+    if ((press.modifiers & HELD) != 0 || !about_->overlay_open.load()) return false;
+    if (!closes_about_overlay(press)) return false;
     about_->close_requested.store(true);
     return true;
 }

@@ -22,6 +22,7 @@
 #include "panel/panel_size.h"
 #include "plugin/plugin_shares.h"
 #include "window/platform_window.h"
+#include "window/window_events.h"
 
 namespace orvella {
 
@@ -71,10 +72,12 @@ class PanelEditor {
     // Stores the scale for the next window. False, keeping the old one, while a window is open or
     // for a factor that is not a finite positive number.
     bool set_scale(float factor);
-    // For hosts that hand key presses to the editor object: Enter, Return or Escape without
-    // modifiers closes an open About overlay at the next frame tick. No host of ours calls it (our
-    // windows take their keys themselves); it is part of the editor interface hosts may use. [any thread]
-    bool forward_key(std::uint16_t character, std::int16_t key_code, std::int16_t modifiers);
+    // For hosts that hand key presses to the editor object, each format's view translating its own
+    // key codes into the window layer's: Enter or Escape (as the window takes them), with none of
+    // Shift, Control, Alt or AltGr held, closes an open About overlay at the next frame tick; true
+    // when the key was taken. No host of ours calls it yet (our windows take their keys
+    // themselves). [any thread]
+    bool forward_key(const KeyPress& press);
 
     float scale() const { return scale_; }
     bool window_open() const { return window_open_->load(); }

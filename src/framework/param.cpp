@@ -70,14 +70,10 @@ bool Param::set_plain(float plain) {
     return true;
 }
 
-bool Param::set_value(const ParamValue& value) {
-    const std::optional<float> plain = restored_plain(value);
-    return plain && set_plain(*plain);
-}
-
 float Param::exact_normalised(float plain) const {
-    // A few dozen floats either side cover every range here; the search costs nothing beside a
-    // host's text or state call, and it never runs on the audio side.
+    // A few dozen floats either side cover every range here. The search is bounded and neither
+    // allocates nor calls the system, so the audio side may run it too: a CLAP instance reports the
+    // editor's values to its host in host units from process and flush.
     constexpr int SEARCH_ULPS = 64;
     const float start = to_normalised(plain);
     if (to_plain(start) == plain) return start;
@@ -103,11 +99,6 @@ std::optional<float> Param::text_to_normalised(std::string_view text) const {
     const auto plain = text_to_plain(text);
     if (!plain) return std::nullopt;
     return exact_normalised(*plain);
-}
-
-bool Param::set_text(std::string_view text) {
-    const auto normalised = text_to_normalised(text);
-    return normalised && set_normalised(*normalised);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -81,8 +81,6 @@ class Param {
     bool set_plain(float plain);
     // Modulation offset in normalised units, added to the unmodulated normalised value.
     bool set_modulation(float offset);
-    // Applies text through the typed-entry rules; false (and no change) when the text is rejected.
-    bool set_text(std::string_view text);
 
     // Typed plain value for saved states (unmodulated).
     ParamValue value() const { return typed(unmodulated_plain()); }
@@ -92,8 +90,6 @@ class Param {
     // non-finite one; else clamped into range and, for floats, the value the same setting takes
     // when a host sets it (reachable_plain), so that a restored state sounds like the live one.
     virtual std::optional<float> restored_plain(const ParamValue& value) const = 0;
-    // Applies a saved state's entry; false (and no change) when restored_plain refuses it.
-    bool set_value(const ParamValue& value);
 
     // How many times the unmodulated value has been written (any setter but set_modulation), the
     // same value written again included. Lets a reader notice a change it did not see, even one

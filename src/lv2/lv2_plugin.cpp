@@ -34,10 +34,10 @@ void Lv2Plugin::connect_port(std::uint32_t port, void* data) {
         controls_[port] = static_cast<const float*>(data);
         return;
     }
-    for (std::uint32_t c = 0; c < variant_.channels; ++c) {
+    for (std::uint32_t c = 0; c < variant_.layout.inputs; ++c)
         if (port == variant_.audio_in_port(c)) in_[c] = static_cast<const float*>(data);
+    for (std::uint32_t c = 0; c < variant_.layout.outputs; ++c)
         if (port == variant_.audio_out_port(c)) out_[c] = static_cast<float*>(data);
-    }
 }
 
 void Lv2Plugin::activate() {
@@ -66,26 +66,23 @@ void Lv2Plugin::read_control_ports() {
         // Infinities and NaN are refused (the parameter keeps its value), out-of-range values clamped,
         // switches and steps snapped: the parameter's own rules, as for every host.
         if (!std::isfinite(value)) continue;
-        if (port == ENABLED_PORT) {
-            enabled_port_on_ = params.bypass.snap_plain(value) > 0.5f;
-            bypass_changed = true;
-        } else if (Param& param = params.at(port); param.is_bypass()) {
-            bypass_port_on_ = param.snap_plain(value) > 0.5f;
+        if (bypass_ports_.read(params, port, value)) {
             bypass_changed = true;
         } else {
-            param.set_plain(value);
+            params.at(port).set_plain(value);
         }
     }
-    if (bypass_changed) params.bypass.set_plain(bypass_port_on_ || !enabled_port_on_ ? 1.0f : 0.0f);
+    if (bypass_changed) params.bypass.set_plain(bypass_ports_.bypass_plain());
 }
 
 void Lv2Plugin::run(std::uint32_t frames) {
     assert(active_ && "run outside activate/deactivate");
     if (!active_) return;
     HostBuffers buffers;
-    buffers.channels = variant_.channels;
+    // In place, as wide in as out.
+    buffers.channels = variant_.layout.outputs;
     buffers.has_input = true;
-    for (std::uint32_t c = 0; c < variant_.channels; ++c) {
+    for (std::uint32_t c = 0; c < buffers.channels; ++c) {
         // Audio ports are not optional: a host that left one unconnected gets nothing done.
         if (in_[c] == nullptr || out_[c] == nullptr) return;
         buffers.in[c] = in_[c];

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "lv2/bypass_ports.h"
 #include "lv2/lv2_ports.h"
 #include "plugin/eq_plugin.h"
 #include "plugin/plugin_shares.h"
@@ -57,8 +58,7 @@ class Lv2Plugin {
     std::array<bool, CONTROL_PORT_COUNT> seen_valid_{};
     std::array<const float*, 2> in_{};
     std::array<float*, 2> out_{};
-    bool bypass_port_on_ = false;
-    bool enabled_port_on_ = true;
+    BypassPorts bypass_ports_;
     bool active_ = false;
     bool settle_ = false;
 };

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "params/eq_params.h"
+#include "plugin/audio_layout.h"
 
 #ifndef ORVELLA_LV2_URI
 #error "ORVELLA_LV2_URI must be defined by the build"
@@ -29,20 +30,20 @@ inline constexpr std::uint32_t ENABLED_PORT = PARAM_PORT_COUNT;
 inline constexpr std::uint32_t CONTROL_PORT_COUNT = PARAM_PORT_COUNT + 1;
 inline constexpr std::uint32_t FIRST_AUDIO_PORT = CONTROL_PORT_COUNT;
 
-// One of the two plug-ins: a URI and a channel count.
+// One of the two plug-ins: a URI and the audio layout it has.
 struct Variant {
     const char* uri;
     const char* name;
-    std::uint32_t channels;
+    AudioLayout layout;
 
     std::uint32_t audio_in_port(std::uint32_t channel) const { return FIRST_AUDIO_PORT + channel; }
     std::uint32_t audio_out_port(std::uint32_t channel) const {
-        return FIRST_AUDIO_PORT + channels + channel;
+        return FIRST_AUDIO_PORT + layout.inputs + channel;
     }
-    std::uint32_t port_count() const { return FIRST_AUDIO_PORT + 2 * channels; }
+    std::uint32_t port_count() const { return FIRST_AUDIO_PORT + layout.inputs + layout.outputs; }
 };
 
 inline constexpr std::array<Variant, 2> VARIANTS = {
-    {{STEREO_URI, "ORVELLA", 2}, {MONO_URI, "ORVELLA Mono", 1}}};
+    {{STEREO_URI, "ORVELLA", STEREO_LAYOUT}, {MONO_URI, "ORVELLA Mono", MONO_LAYOUT}}};
 
 }  // namespace orvella::lv2

@@ -141,20 +141,14 @@ void Lv2Ui::port_event(std::uint32_t port, std::uint32_t size, std::uint32_t for
     std::memcpy(&value, buffer, sizeof value);
     // The plug-in's rules: non-finite values refused, the rest clamped and snapped by the parameter.
     if (!std::isfinite(value)) return;
-    EqParams& params = *shares_.params;
-    if (port == ENABLED_PORT) {
-        enabled_port_on_ = params.bypass.snap_plain(value) > 0.5f;
-        show_bypass();
-    } else if (Param& param = params.at(port); param.is_bypass()) {
-        bypass_port_on_ = param.snap_plain(value) > 0.5f;
-        show_bypass();
-    } else {
-        param.set_plain(value);
-    }
+    if (!show_bypass(port, value)) shares_.params->at(port).set_plain(value);
 }
 
-void Lv2Ui::show_bypass() {
-    shares_.params->bypass.set_plain(bypass_port_on_ || !enabled_port_on_ ? 1.0f : 0.0f);
+bool Lv2Ui::show_bypass(std::uint32_t port, float value) {
+    EqParams& params = *shares_.params;
+    if (!bypass_ports_.read(params, port, value)) return false;
+    params.bypass.set_plain(bypass_ports_.bypass_plain());
+    return true;
 }
 
 int Lv2Ui::idle() {
@@ -175,12 +169,7 @@ void Lv2Ui::set_parameter_normalised(std::uint32_t param_index, float normalised
     Param& param = shares_.params->at(param_index);
     // Ports carry plain values; this is the value the plug-in's parameter will take.
     const float plain = param.snap_plain(param.to_plain(normalised));
-    if (param.is_bypass()) {
-        bypass_port_on_ = plain > 0.5f;
-        show_bypass();
-    } else {
-        param.set_plain(plain);
-    }
+    if (!show_bypass(param_index, plain)) param.set_plain(plain);
     write_(controller_, param_index, sizeof plain, 0, &plain);
 }
 

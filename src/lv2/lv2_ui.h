@@ -24,6 +24,7 @@
 
 #include "editor/panel_editor.h"
 #include "framework/gui_context.h"
+#include "lv2/bypass_ports.h"
 #include "lv2/lv2_ports.h"
 
 namespace orvella::lv2 {
@@ -70,7 +71,8 @@ class Lv2Ui final : public GuiContext {
   private:
     Lv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const UiFeatures& features,
           PluginShares shares);
-    void show_bypass();
+    // Takes a value of either bypass port, and shows what the two make; false for every other port.
+    bool show_bypass(std::uint32_t port, float value);
 
     LV2UI_Write_Function write_;
     LV2UI_Controller controller_;
@@ -78,9 +80,8 @@ class Lv2Ui final : public GuiContext {
     PluginShares shares_;
     PanelEditor editor_;
     EditorHandle handle_;
-    // The two ports behind the panel's Bypass switch, as for the plug-in: bypassed while either says so.
-    bool bypass_port_on_ = false;
-    bool enabled_port_on_ = true;
+    // The two ports behind the panel's Bypass switch, as for the plug-in.
+    BypassPorts bypass_ports_;
 };
 
 }  // namespace orvella::lv2

@@ -114,9 +114,10 @@ void add_audio_port(std::string& out, const Variant& v, std::uint32_t channel, b
     static constexpr const char* SIDES[] = {"l", "r"};
     static constexpr const char* SIDE_NAMES[] = {"Left ", "Right "};
     const std::string direction = input ? "in" : "out";
-    const std::string symbol = v.channels == 1 ? direction : direction + "_" + SIDES[channel];
+    const bool mono = (input ? v.layout.inputs : v.layout.outputs) == 1;
+    const std::string symbol = mono ? direction : direction + "_" + SIDES[channel];
     const std::string name =
-        (v.channels == 1 ? std::string() : std::string(SIDE_NAMES[channel])) + (input ? "In" : "Out");
+        (mono ? std::string() : std::string(SIDE_NAMES[channel])) + (input ? "In" : "Out");
     append(out, "        a lv2:AudioPort , ", std::string(input ? "lv2:InputPort" : "lv2:OutputPort"),
            " ;\n");
     append(out, "        lv2:index ",
@@ -173,7 +174,7 @@ void add_plugin(std::string& out, const EqParams& params, const Variant& v, cons
     out += "        lv2:maximum 1 ;\n";
     out += "        lv2:portProperty lv2:toggled , pprops:notOnGUI\n";
     for (const bool input : {true, false}) {
-        for (std::uint32_t c = 0; c < v.channels; ++c) {
+        for (std::uint32_t c = 0; c < (input ? v.layout.inputs : v.layout.outputs); ++c) {
             out += "    ] , [\n";
             add_audio_port(out, v, c, input);
         }

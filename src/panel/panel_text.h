@@ -3,12 +3,13 @@
 
 #include <string_view>
 
+#include "plugin/plugin_facts.h"
+
 namespace orvella {
 
 inline constexpr std::string_view PRODUCT_TITLE = "ORVELLA";
-// The plug-in's version as it declares itself to hosts: the project version, which the panel
-// library's CMakeLists passes in as ORVELLA_VERSION (this header is private to that library).
-inline constexpr std::string_view PRODUCT_VERSION = ORVELLA_VERSION;
+// The plug-in's version as it declares itself to hosts.
+inline constexpr std::string_view PRODUCT_VERSION = PLUGIN_VERSION;
 
 // Every document ends with exactly these bytes; the About overlay is composed in front of them.
 inline constexpr std::string_view DOCUMENT_END = "</g></svg>";

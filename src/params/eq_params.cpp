@@ -47,17 +47,4 @@ void migrate_state(StateMap& state) {
     state.try_emplace("bass_q", 0.70710677f);
 }
 
-StateMap capture_state(const EqParams& params) {
-    StateMap state;
-    for (const Param* p : params) state.emplace(std::string(p->id()), p->value());
-    return state;
-}
-
-void restore_state(EqParams& params, StateMap state) {
-    migrate_state(state);
-    for (const auto& [id, value] : state) {
-        if (Param* p = params.find(id)) p->set_value(value);
-    }
-}
-
 }  // namespace orvella

@@ -65,11 +65,4 @@ class EqParams {
 // with their neutral values; entries already present are left untouched.
 void migrate_state(StateMap& state);
 
-// The unmodulated plain value of every parameter by ID.
-StateMap capture_state(const EqParams& params);
-
-// Migrates `state` and applies every entry to the parameter with its ID. Unknown IDs and values of
-// the wrong kind are ignored; parameters the (migrated) state does not name keep their values.
-void restore_state(EqParams& params, StateMap state);
-
 }  // namespace orvella

@@ -1,23 +1,14 @@
 #pragma once
-// The plug-in's audio port layouts as the standalone program offers them, and the choice among them.
+// The choice among the plug-in's audio layouts on the standalone program's command line, where they
+// are numbered from 1 in their declaration order.
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "plugin/audio_layout.h"
+
 namespace orvella {
-
-struct AudioLayout {
-    std::uint32_t inputs;
-    std::uint32_t outputs;
-    std::string_view name;
-};
-
-// In declaration order; numbered from 1 on the command line.
-inline constexpr std::array<AudioLayout, 2> AUDIO_LAYOUTS = {{{2, 2, "Stereo"}, {1, 1, "Mono"}}};
 
 // Layout 1 without a value; the layout numbered by a value that reads as the whole number 1 or 2 (a leading
 // '+' allowed); nothing for any other value.

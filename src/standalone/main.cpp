@@ -6,7 +6,7 @@
 #include "system/program_console.h"
 
 int main(int argc, char** argv) {
-    // The program carries the same CLAP entry record as the plug-in module; only the module exports it.
+    // The program is the plug-in in a host of its own, its CLAP entry included; only the module exports it.
     [[maybe_unused]] const clap_plugin_entry_t& entry = orvella::plugin_entry();
     orvella::use_utf8_console();
     const std::vector<std::string> arguments = orvella::utf8_arguments(argc, argv);

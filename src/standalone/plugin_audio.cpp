@@ -3,14 +3,14 @@
 #include <span>
 
 #include "framework/flush_to_zero.h"
+#include "plugin/gesture_drain.h"
+#include "plugin/host_block.h"
 
 namespace orvella {
 
 void PluginAudio::stream_changed(double sample_rate, std::uint32_t) {
     // Initialise runs in the ordinary floating-point mode, reset with flush-to-zero like every block.
-    plugin_.initialise(static_cast<float>(sample_rate));
-    const FlushToZeroGuard flush_to_zero;
-    plugin_.reset();
+    start_at_rate(plugin_, static_cast<float>(sample_rate));
 }
 
 void PluginAudio::process(float* const* channels, std::uint32_t channel_count, std::uint32_t frames) {
@@ -18,20 +18,9 @@ void PluginAudio::process(float* const* channels, std::uint32_t channel_count, s
         const FlushToZeroGuard flush_to_zero;
         plugin_.process(std::span<float* const>(channels, channel_count), frames);
     }
-    apply_gestures();
-}
-
-void PluginAudio::apply_gestures() {
-    // Editor changes take effect at the next block. Begin and end only matter to a host that records
-    // automation; the standalone program has none. Bounded, so a busy editor cannot hold the audio here.
-    EqParams& params = *plugin_.params();
-    for (std::size_t n = 0; n < GestureQueue::capacity; ++n) {
-        const std::optional<GestureEvent> event = gestures_.try_pop();
-        if (!event) return;
-        if (event->kind == GestureKind::Value && event->param_index < params.size()) {
-            params.at(event->param_index).set_normalised(event->normalised);
-        }
-    }
+    // Editor changes take effect at the next block. Nothing to report: begin and end only matter to a
+    // host that records automation, and the standalone program has none.
+    drain_gestures(gestures_, *plugin_.params(), nullptr);
 }
 
 }  // namespace orvella

@@ -22,8 +22,6 @@ class PluginAudio final : public AudioCallback {
     void process(float* const* channels, std::uint32_t channel_count, std::uint32_t frames) override;
 
   private:
-    void apply_gestures();
-
     EqPlugin& plugin_;
     GestureQueue& gestures_;
 };

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "clap/param_ids.h"
+#include "clap/clap_param_ids.h"
 #include "clap/plugin_instance.h"
 #include "params/eq_params.h"
 
@@ -162,7 +162,7 @@ struct ValueEvents {
     void add(const char* id, double value, std::uint32_t time) {
         clap_event_param_value_t e{};
         e.header = {sizeof e, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        e.param_id = fnv1a_32(id);
+        e.param_id = clap_param_id(id);
         e.note_id = -1;
         e.port_index = -1;
         e.channel = -1;

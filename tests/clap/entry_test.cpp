@@ -61,7 +61,7 @@ TEST(ClapFactory, OneDescriptor) {
     EXPECT_STREQ(d->url, "");
     EXPECT_EQ(d->manual_url, nullptr);
     EXPECT_EQ(d->support_url, nullptr);
-    EXPECT_STREQ(d->version, "0.1.10");
+    EXPECT_STREQ(d->version, ORVELLA_VERSION);
     EXPECT_STREQ(d->description, "Vintage tilt equalizer with bass lift, low cut and high cut");
     std::vector<std::string> features;
     for (const char* const* f = d->features; f != nullptr && *f != nullptr; ++f) features.emplace_back(*f);

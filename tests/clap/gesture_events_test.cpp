@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "clap/param_ids.h"
+#include "clap/clap_param_ids.h"
 #include "clap/plugin_instance.h"
 
 namespace orvella {
@@ -84,7 +84,7 @@ TEST(ClapGestures, BecomeOutputEventsThroughFlushAndProcess) {
 
     Collector flushed;
     instance->flush(nullptr, &flushed.list);
-    const clap_id tilt_id = fnv1a_32("tilt");
+    const clap_id tilt_id = clap_param_id("tilt");
     EXPECT_EQ(flushed.seen, (std::vector<Seen>{{CLAP_EVENT_PARAM_GESTURE_BEGIN, tilt_id, 0.0},
                                                {CLAP_EVENT_PARAM_VALUE, tilt_id, 0.25},
                                                {CLAP_EVENT_PARAM_GESTURE_END, tilt_id, 0.0}}));
@@ -119,7 +119,7 @@ TEST(ClapGestures, BecomeOutputEventsThroughFlushAndProcess) {
     p.in_events = &no_events;
     p.out_events = &processed.list;
     ASSERT_EQ(plugin->process(plugin, &p), CLAP_PROCESS_CONTINUE);
-    const clap_id slope_id = fnv1a_32("high_slope");
+    const clap_id slope_id = clap_param_id("high_slope");
     EXPECT_EQ(processed.seen, (std::vector<Seen>{{CLAP_EVENT_PARAM_GESTURE_BEGIN, slope_id, 0.0},
                                                  {CLAP_EVENT_PARAM_VALUE, slope_id, 2.0},
                                                  {CLAP_EVENT_PARAM_GESTURE_END, slope_id, 0.0}}));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clap_test_host.h"
@@ -74,6 +76,31 @@ TEST(ClapParams, InfoRecords) {
     double v = 0;
     EXPECT_FALSE(params.get_value(plugin.get(), CLAP_INVALID_ID, &v));
     EXPECT_FALSE(params.get_value(plugin.get(), fnv_id("Tilt"), &v));
+}
+
+// The numbers CLAP hosts have stored in projects and automation: whatever changes in the parameter
+// set, these never do.
+TEST(ClapParams, TheIdsHostsSavedNeverChange) {
+    const std::pair<const char*, clap_id> SAVED[] = {
+        {"tilt", 0x603a6206u},       {"pivot", 0xfbf05517u},     {"bass", 0x53dcb77au},
+        {"q", 0xf40c425cu},          {"low_cut", 0x3c02cf3au},   {"high_cut", 0x38badb7eu},
+        {"volume", 0x2ee0698fu},     {"bypass", 0x5dcb1cadu},    {"analog", 0x3114e811u},
+        {"saturation", 0xf5a2e289u}, {"low_slope", 0xb074eeddu}, {"high_slope", 0x45cc1789u},
+        {"bass_q", 0x9018d7cau},
+    };
+    TestHost host;
+    PluginHandle plugin(host);
+    const auto& params = plugin.params();
+    ASSERT_EQ(params.count(plugin.get()), std::size(SAVED));
+    for (std::uint32_t i = 0; i < std::size(SAVED); ++i) {
+        const auto& [id, saved] = SAVED[i];
+        clap_param_info_t info{};
+        ASSERT_TRUE(params.get_info(plugin.get(), i, &info));
+        EXPECT_EQ(info.id, saved) << id;
+        EXPECT_EQ(fnv_id(id), saved) << id;
+        double value = -1.0;
+        EXPECT_TRUE(params.get_value(plugin.get(), saved, &value)) << id;
+    }
 }
 
 TEST(ClapParams, ValueToTextAndBack) {

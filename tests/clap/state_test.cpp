@@ -53,7 +53,7 @@ TEST(ClapState, JsonWithVersionAndTypedValues) {
     PluginHandle plugin(host);
     set_values(plugin, NON_DEFAULT);
     const auto doc = nlohmann::json::parse(save(plugin));
-    EXPECT_EQ(doc.at("version"), "0.1.10");
+    EXPECT_EQ(doc.at("version"), ORVELLA_VERSION);
     const auto& params = doc.at("params");
     ASSERT_EQ(params.size(), 13u);
     // Plain values, typed by kind; the pivot's normalised 0.3 is 200 + 3800 * 0.3^4 Hz.

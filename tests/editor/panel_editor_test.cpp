@@ -54,8 +54,8 @@ TEST(PanelEditor, NullParentOpensNothing) {
 TEST(PanelEditor, ForwardedKeysAreRefusedWhileTheOverlayIsClosed) {
     EqPlugin plugin;
     const auto editor = std::make_unique<PanelEditor>(plugin.shares());
-    EXPECT_FALSE(editor->forward_key(13, 0, 0));
-    EXPECT_FALSE(editor->forward_key(0, 6, 0));
+    EXPECT_FALSE(editor->forward_key(KeyPress{LogicalKey{LogicalKey::Kind::Named, "Enter"}, "Enter", 0}));
+    EXPECT_FALSE(editor->forward_key(KeyPress{LogicalKey{LogicalKey::Kind::Named, "Escape"}, "Escape", 0}));
     EXPECT_FALSE(editor->about().close_requested);
 }
 

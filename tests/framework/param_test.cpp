@@ -21,7 +21,7 @@ TEST(Param, NonFiniteInputIsRefusedAndChangesNothing) {
         EXPECT_FALSE(p.set_normalised(bad));
         EXPECT_FALSE(p.set_plain(bad));
         EXPECT_FALSE(p.set_modulation(bad));
-        EXPECT_FALSE(p.set_value(ParamValue{bad}));
+        EXPECT_FALSE(p.restored_plain(ParamValue{bad}).has_value());
         EXPECT_EQ(p.plain(), 4.0f);
         EXPECT_EQ(p.modulation(), 0.0f);
     }
@@ -50,13 +50,11 @@ TEST(Param, TypedValuesMustMatchTheKind) {
     FloatParam f{"f", "F", 0.0f, {0.0f, 1.0f}};
     IntParam i{"i", "I", 0, 0, 4};
     BoolParam b{"b", "B", false};
-    EXPECT_FALSE(f.set_value(ParamValue{std::int32_t{1}}));
-    EXPECT_FALSE(i.set_value(ParamValue{1.0f}));
-    EXPECT_FALSE(b.set_value(ParamValue{1.0f}));
-    EXPECT_TRUE(i.set_value(ParamValue{std::int32_t{9}}));
-    EXPECT_EQ(i.get(), 4);  // clamped into range
-    EXPECT_TRUE(b.set_value(ParamValue{true}));
-    EXPECT_TRUE(b.get());
+    EXPECT_FALSE(f.restored_plain(ParamValue{std::int32_t{1}}).has_value());
+    EXPECT_FALSE(i.restored_plain(ParamValue{1.0f}).has_value());
+    EXPECT_FALSE(b.restored_plain(ParamValue{1.0f}).has_value());
+    EXPECT_EQ(i.restored_plain(ParamValue{std::int32_t{9}}), 4.0f);  // clamped into range
+    EXPECT_EQ(b.restored_plain(ParamValue{true}), 1.0f);
 }
 
 TEST(FlushToZeroGuard, FlushesResultsOnlyWhileAlive) {

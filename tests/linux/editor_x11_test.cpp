@@ -136,9 +136,12 @@ TEST_F(EditorX11Test, ForwardedEnterClosesTheOverlayAtTheNextTick) {
     open();
     ASSERT_TRUE(test::xdotool({"mousemove", "100", "50", "click", "1"}));
     ASSERT_TRUE(drive_until(*shell, [&] { return editor->about().overlay_open.load(); }));
-    EXPECT_FALSE(editor->forward_key(13, 0, 0x8)) << "modifiers refuse";
-    EXPECT_FALSE(editor->forward_key('a', 0, 0));
-    EXPECT_TRUE(editor->forward_key(13, 0, 0));
+    const auto enter = [](std::uint32_t modifiers) {
+        return KeyPress{LogicalKey{LogicalKey::Kind::Named, "Enter"}, "Enter", modifiers};
+    };
+    EXPECT_FALSE(editor->forward_key(enter(modifier::CONTROL))) << "modifiers refuse";
+    EXPECT_FALSE(editor->forward_key(KeyPress{LogicalKey{LogicalKey::Kind::Text, "a"}, "KeyA", 0}));
+    EXPECT_TRUE(editor->forward_key(enter(0)));
     EXPECT_TRUE(editor->about().overlay_open);
     shell->tick();
     EXPECT_FALSE(editor->about().overlay_open);

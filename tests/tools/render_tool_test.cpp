@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "panel/about_overlay.h"
 #include "panel/document_support.h"
@@ -80,11 +81,15 @@ TEST_F(RenderTool, BuildsTheDocumentFromItsInputs) {
     const fs::path bands_file = file("bands.txt", listing);
 
     EqParams params;
-    params.tilt.set_text("-3.5 dB");
-    params.low_slope.set_text("4");
-    params.high_slope.set_text("3");
-    params.high_cut.set_text("5000");
-    params.analog.set_text("on");
+    // Typed entry, as the tool's --set applies it.
+    const auto type = [](Param& param, std::string_view text) {
+        param.set_normalised(param.text_to_normalised(text).value());
+    };
+    type(params.tilt, "-3.5 dB");
+    type(params.low_slope, "4");
+    type(params.high_slope, "3");
+    type(params.high_cut, "5000");
+    type(params.analog, "on");
     std::string expected;
     build_frame_svg(expected, params, 1.0f, static_cast<double>(44100.0f), bands, true);
 

@@ -1,9 +1,7 @@
 #pragma once
-// Saved state: the parameter values as JSON, {"version": "...", "params": {"tilt": 0.0, ...}},
-// floats as numbers with a fraction, the slopes as integers, the switches as booleans.
-// Carried through the host's streams, which may move fewer bytes per call than asked.
-
-#include <clap/stream.h>
+// The saved-state document every format stores: the parameter values as JSON,
+// {"version": "...", "params": {"tilt": 0.0, ...}}, floats as numbers with a fraction, the slopes as
+// integers, the switches as booleans; and the checks a document passes before anything applies.
 
 #include <array>
 #include <cstddef>
@@ -16,7 +14,7 @@
 
 namespace orvella {
 
-// Larger states are refused unread: ours is a few hundred bytes.
+// Larger documents are refused unread: ours is a few hundred bytes.
 inline constexpr std::size_t MAX_STATE_BYTES = std::size_t{1} << 20;
 
 // The values a saved state sets, checked and ready to apply, one slot per parameter in registration
@@ -46,9 +44,8 @@ std::string state_to_json(const EqParams& params, std::string_view version,
 // boolean are dropped as a kind that no parameter has.
 std::optional<StateMap> parse_state_json(std::string_view text);
 
-// Writes all of `bytes`, looping over partial writes; false when the stream fails or stalls.
-bool write_all(const clap_ostream_t& stream, std::string_view bytes);
-// Reads to the end of the stream; nothing on a stream error or beyond `limit` bytes.
-std::optional<std::string> read_all(const clap_istream_t& stream, std::size_t limit = MAX_STATE_BYTES);
+// A whole document read and checked against `params`: the values it sets, or nothing when it is
+// not a state of ours. [any thread; allocates]
+std::optional<RestoredValues> read_state_document(const EqParams& params, std::string_view text);
 
 }  // namespace orvella
