@@ -27,8 +27,8 @@
 
 #include "framework/flush_to_zero.h"
 #include "plugin/eq_plugin.h"
-#include "system/program_console.h"
 #include "tools/sound_files.h"
+#include "tools/tool_run.h"
 #include "tools/typed_setting.h"
 
 namespace {
@@ -37,7 +37,6 @@ using namespace orvella;
 namespace fs = std::filesystem;
 
 constexpr const char* TOOL = "orvella-process";
-constexpr int EXIT_BAD = 2;
 constexpr std::size_t MAX_BLOCK = std::size_t{1} << 20;
 
 // A problem with the command line, its inputs or the output; printed as one line.
@@ -250,13 +249,6 @@ void process_file(const Options& options) {
     }
 }
 
-// CLI11's messages are one line already; make sure of it.
-std::string one_line(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,26 +281,5 @@ int main(int argc, char** argv) {
         "A --change at or past the end of the file is ignored with a warning.\n"
         "Exit status: 0 on success, 2 on any error (nothing is written then).");
 
-    use_utf8_console();
-    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
-    try {
-        const std::vector<const char*> pointers = argument_pointers(arguments);
-        app.parse(static_cast<int>(pointers.size()), pointers.data());
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << TOOL << ": " << one_line(e.what()) << '\n';
-        return EXIT_BAD;
-    }
-
-    try {
-        process_file(options);
-    } catch (const Failure& e) {
-        std::cerr << TOOL << ": " << one_line(e.what()) << '\n';
-        return EXIT_BAD;
-    } catch (const std::exception& e) {
-        std::cerr << TOOL << ": " << one_line(e.what()) << '\n';
-        return EXIT_BAD;
-    }
-    return 0;
+    return run_tool(TOOL, app, argc, argv, [&] { process_file(options); });
 }

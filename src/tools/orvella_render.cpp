@@ -29,6 +29,7 @@
 #include "spectrum/spectrum_bands.h"
 #include "system/program_console.h"
 #include "tools/png_file.h"
+#include "tools/tool_run.h"
 #include "tools/typed_setting.h"
 
 namespace {
@@ -167,20 +168,8 @@ int main(int argc, char** argv) {
         ->type_name("S")
         ->needs(png);
 
-    use_utf8_console();
     use_binary_standard_output();
-    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
-    try {
-        const std::vector<const char*> pointers = argument_pointers(arguments);
-        app.parse(static_cast<int>(pointers.size()), pointers.data());
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "orvella-render: " << e.what() << '\n';
-        return 2;
-    }
-
-    try {
+    return run_tool("orvella-render", app, argc, argv, [&] {
         const std::string document = build_document(options);
         std::optional<Pixmap> picture;
         if (!options.png_path.empty()) picture = rasterise_document(document, options.scale_text);
@@ -188,12 +177,5 @@ int main(int argc, char** argv) {
         if (picture && !write_png(*picture, options.png_path)) {
             throw BadInput("cannot write '" + options.png_path + "'");
         }
-    } catch (const BadInput& e) {
-        std::cerr << "orvella-render: " << e.what() << '\n';
-        return 2;
-    } catch (const BadSetting& e) {
-        std::cerr << "orvella-render: " << e.what() << '\n';
-        return 2;
-    }
-    return 0;
+    });
 }
