@@ -37,21 +37,22 @@ function(orvella_add_test name)
 endfunction()
 
 # orvella_run_on_each_cut_path(NAME [FILTERS GTEST_FILTER ...])
-#   Runs test program NAME once more on each path of the cut cascades (see src/cuts/cut_path.h),
-#   through ORVELLA_CUT_PATH, so one machine tests every path it has: the whole program, or one
-#   run per filter (for cases that must each have a process of their own). On a processor that
-#   lacks a path the program runs on its widest one; cut_tests reports such a path as skipped.
-#   Windows has the sse2 path alone (64-bit GCC there cannot keep wider vectors aligned on the stack),
-#   which every run takes already: nothing is added.
+#   Runs test program NAME once more on each path of the cut cascades this build offers
+#   (ORVELLA_CUT_PATHS, see cmake/cut_paths.cmake), through the environment variable
+#   ORVELLA_CUT_PATH, so one machine tests every path it has: the whole program, or one run per
+#   filter (for cases that must each have a process of their own). On a processor that lacks a path
+#   the program runs on its widest one; cut_tests reports such a path as skipped. A build with one
+#   path takes it in every run already: nothing is added.
 function(orvella_run_on_each_cut_path name)
-  if(WIN32)
+  list(LENGTH ORVELLA_CUT_PATHS path_count)
+  if(path_count LESS 2)
     return()
   endif()
   cmake_parse_arguments(P "" "" "FILTERS" ${ARGN})
   if(NOT P_FILTERS)
     set(P_FILTERS "*")
   endif()
-  foreach(path sse2 avx2 avx512)
+  foreach(path IN LISTS ORVELLA_CUT_PATHS)
     foreach(filter IN LISTS P_FILTERS)
       set(test_name "${name}.${path}")
       if(NOT filter STREQUAL "*")

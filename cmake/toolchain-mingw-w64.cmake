@@ -51,13 +51,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config sees the prefix's own .pc files and nothing else. Those files list every static dependency in Libs,
-# so pkg_check_modules() needs no --static. The host's plain pkg-config is used: the mingw wrapper would add its
-# own search path.
-set(ENV{PKG_CONFIG_LIBDIR} "${ORVELLA_WINDOWS_PREFIX}/lib/pkgconfig:${ORVELLA_WINDOWS_PREFIX}/share/pkgconfig")
+# pkg-config sees the prefix's own .pc files and nothing else, and answers with every static dependency
+# (--static: the private ones too). The host's plain pkg-config is used: the mingw wrapper would add its own
+# search path.
+set(ENV{PKG_CONFIG_LIBDIR} "${ORVELLA_WINDOWS_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})
 set(PKG_CONFIG_EXECUTABLE /usr/bin/pkg-config CACHE FILEPATH "pkg-config for the Windows prefix")
+set(PKG_CONFIG_ARGN --static CACHE STRING "Everything in the Windows prefix is static")
 set(PKG_CONFIG_USE_CMAKE_PREFIX_PATH OFF CACHE BOOL "Keep CMAKE_PREFIX_PATH out of pkg-config's search path")
 
 # Link the C and C++ runtimes and winpthread into every program and DLL: a DLL that imports

@@ -7,6 +7,19 @@ namespace orvella {
 
 namespace {
 
+// Whether the build's list of paths (ORVELLA_CUT_PATHS, names joined by commas) holds this one.
+constexpr bool built(CutPath path) {
+    std::string_view rest = ORVELLA_CUT_PATHS;
+    const std::string_view name = cut_path_name(path);
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        if (rest.substr(0, comma) == name) return true;
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    return false;
+}
+static_assert(built(CutPath::sse2), "every build offers the two-lane path");
+
 CutPath widest_supported() {
     if (cut_path_supported(CutPath::avx512)) return CutPath::avx512;
     if (cut_path_supported(CutPath::avx2)) return CutPath::avx2;
@@ -26,18 +39,6 @@ std::atomic<CutPath> default_path{initial_path()};
 
 }  // namespace
 
-std::string_view cut_path_name(CutPath path) {
-    switch (path) {
-        case CutPath::sse2:
-            return "sse2";
-        case CutPath::avx2:
-            return "avx2";
-        case CutPath::avx512:
-            return "avx512";
-    }
-    return "sse2";
-}
-
 std::optional<CutPath> parse_cut_path(std::string_view name) {
     for (const CutPath p : ALL_CUT_PATHS)
         if (cut_path_name(p) == name) return p;
@@ -45,11 +46,8 @@ std::optional<CutPath> parse_cut_path(std::string_view name) {
 }
 
 bool cut_path_supported(CutPath path) {
-#if defined(_WIN32)
-    // GCC on 64-bit Windows keeps the stack 16-byte aligned and may spill 32- and 64-byte vectors
-    // with aligned moves (GCC bug 54412): the wide paths stay off there.
-    return path == CutPath::sse2;
-#elif defined(__x86_64__) && defined(__GNUC__)
+    if (!built(path)) return false;
+#if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();  // may run from a static initialiser, before libgcc's own
     switch (path) {
         case CutPath::sse2:

@@ -19,10 +19,21 @@ enum class CutPath { sse2, avx2, avx512 };
 
 inline constexpr CutPath ALL_CUT_PATHS[] = {CutPath::sse2, CutPath::avx2, CutPath::avx512};
 
-std::string_view cut_path_name(CutPath path);
+constexpr std::string_view cut_path_name(CutPath path) {
+    switch (path) {
+        case CutPath::sse2:
+            return "sse2";
+        case CutPath::avx2:
+            return "avx2";
+        case CutPath::avx512:
+            return "avx512";
+    }
+    return "sse2";
+}
 std::optional<CutPath> parse_cut_path(std::string_view name);
 
-// Built into this program and offered by this processor (and its operating system). [any thread]
+// One of the paths this build offers (the build's ORVELLA_CUT_PATHS) and offered by this processor
+// (and its operating system). [any thread]
 bool cut_path_supported(CutPath path);
 
 // The path new cut filters take. [any thread]

@@ -208,6 +208,28 @@ TEST(CutPath, TheWidestOfferedOrTheOneAskedForIsTheDefault) {
     EXPECT_EQ(parse_cut_path("avx"), std::nullopt);
 }
 
+// The build's list (ORVELLA_CUT_PATHS, which also names the suites' runs): a path on it is offered
+// wherever the processor has it, a path off it never.
+TEST(CutPath, TheBuildOffersThePathsOnItsList) {
+    const std::string list = std::string(",") + ORVELLA_CUT_PATHS + ",";
+    for (const CutPath p : ALL_CUT_PATHS) {
+        const std::string name(cut_path_name(p));
+        SCOPED_TRACE(name);
+        if (list.find("," + name + ",") == std::string::npos) {
+            EXPECT_FALSE(cut_path_supported(p));
+            continue;
+        }
+#if defined(__x86_64__) && defined(__GNUC__)
+        const bool processor_has = p == CutPath::sse2   ? true
+                                   : p == CutPath::avx2 ? __builtin_cpu_supports("avx2") != 0
+                                                        : __builtin_cpu_supports("avx512f") != 0;
+        EXPECT_EQ(cut_path_supported(p), processor_has);
+#else
+        EXPECT_EQ(cut_path_supported(p), p == CutPath::sse2);
+#endif
+    }
+}
+
 TEST(CutPath, AnUnsupportedPathIsRefused) {
     for (const CutPath p : ALL_CUT_PATHS) {
         if (cut_path_supported(p)) continue;
