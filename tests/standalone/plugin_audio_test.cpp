@@ -77,23 +77,27 @@ TEST(PluginAudio, GesturesFromTheEditorThreadReachTheAudioThread) {
     backend.start(audio);
     QueuedGuiContext<EqParams::COUNT> gui(queue);
     const EqParams& params = *plugin.params();
+    // Each round ends on a value halfway between two steps, which no step sends: the wait below can only
+    // end on the last round's, once everything before it has been applied.
+    const auto closing = [](int round) { return (400.0f * static_cast<float>(round) + 0.5f) / 2000.0f; };
     for (int round = 0; round < 5; ++round) {
         gui.begin_set_parameter(VOLUME);
         for (int step = 0; step <= 2000; ++step) {
             gui.set_parameter_normalised(VOLUME, static_cast<float>(step) / 2000.0f);
             (void)params.volume.plain();  // the editor reads while the audio side writes
         }
-        gui.set_parameter_normalised(VOLUME, 0.25f * static_cast<float>(round));
+        gui.set_parameter_normalised(VOLUME, closing(round));
         gui.end_set_parameter(VOLUME);
     }
+    const float last = params.volume.to_plain(closing(4));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while ((!gui.retry_pending() || params.volume.normalised() != 1.0f) &&
+    while ((!gui.retry_pending() || params.volume.plain() != last) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
     backend.stop();
     EXPECT_TRUE(gui.retry_pending());
-    EXPECT_EQ(params.volume.normalised(), 1.0f);  // the last value sent
+    EXPECT_EQ(params.volume.plain(), last);  // the last value sent
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // events, and its window under a private Xvfb compared with what orvella-render draws.
 //
 // The Windows build's folder comes from ORVELLA_WINDOWS_BUILD (scripts/test sets it after building it);
-// without it the suite is skipped. Wine runs through scripts/wine-run, in ORVELLA's own wine prefix, and
-// its ALSA driver reads a private configuration (ALSA_CONFIG_PATH), never the user's own.
+// without it the suite is skipped. Wine runs through scripts/wine-run, in a wine session of the suite's own,
+// and its ALSA driver reads a private configuration (ALSA_CONFIG_PATH), never the user's own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -106,12 +106,12 @@ class WineAlsa {
 const std::string OUTPUT_ENDPOINT = "Out: default";
 const std::string INPUT_ENDPOINT = "In: default";
 
-// Every run of the program has the suite's private Xvfb for its window, in a wine prefix of the suite's own
-// (ORVELLA_WINEPREFIX, unless the caller names one). Wine keeps a session's idea of the screen from the
-// first program that started it: one started without a display (as the other Windows tests are) makes it
-// 1024 x 768, too small for the window at scale 2; and while a program that tried to open a window without
-// a display runs, no other program of the session can open one. So none of this suite's runs goes
-// without a display, and its session is its own.
+// Every run of the program has the suite's private Xvfb for its window, in a wine session of the suite's own
+// (ORVELLA_WINEPREFIX, which wine-run makes on first use and `wine-run --end` removes). Wine keeps a
+// session's idea of the screen from the first program that started it: one started without a display makes
+// it 1024 x 768, too small for the window at scale 2; and while a program that tried to open a window
+// without a display runs, no other program of the session can open one. So none of this suite's runs goes
+// without a display, and its session is its own, started with the display before any case runs.
 class WineProgramTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -120,13 +120,22 @@ class WineProgramTest : public ::testing::Test {
         const std::filesystem::path folder = cache != nullptr && *cache != '\0'
                                                  ? std::filesystem::path(cache)
                                                  : std::filesystem::path(std::getenv("HOME")) / ".cache";
-        setenv("ORVELLA_WINEPREFIX", (folder / "orvella" / "wineprefix-program").c_str(), 0);
+        // Beside wine-run's own sessions, so that the copy of its template can be made of hard links.
+        const std::filesystem::path prefix =
+            folder / "orvella" / "wine-sessions" / ("program-test-" + std::to_string(getpid()));
+        setenv("ORVELLA_WINEPREFIX", prefix.c_str(), 1);
         xvfb_ = std::make_unique<test::XvfbServer>();
-        // Made on first use (15-20 s once per machine), and its session started, with the display.
+        // The template is made on first use (15-20 s once per machine), then the session is started.
         ProgramRun session({"cmd", "/c", "exit", "0"});
         ASSERT_EQ(session.wait_exit(std::chrono::minutes(3)), 0) << session.err();
     }
-    static void TearDownTestSuite() { xvfb_.reset(); }
+    static void TearDownTestSuite() {
+        if (windows_build().empty()) return;
+        ProgramRun end({"--end"});
+        EXPECT_EQ(end.wait_exit(), 0) << end.err();
+        unsetenv("ORVELLA_WINEPREFIX");
+        xvfb_.reset();
+    }
 
     void SetUp() override {
         if (windows_build().empty()) GTEST_SKIP() << "ORVELLA_WINDOWS_BUILD names no Windows build";
@@ -172,10 +181,39 @@ class WineProgramTest : public ::testing::Test {
         return std::make_unique<ProgramRun>(args, env);
     }
 
-    // Waits for the window titled "ORVELLA"; 0 when none came.
+    // A run that ended without a word from the program never reached it: the program always says why it
+    // ends unless a user stops it, and never in wine's or wine-run's words.
+    static bool never_started(ProgramRun& run) {
+        if (run.running() || !run.out().empty()) return false;
+        const std::string err = run.err();
+        return err.empty() || err.rfind("wine: ", 0) == 0 || err.rfind("wine-run: ", 0) == 0;
+    }
+
+    // orvella.exe run to its end, as start() runs it. A run that wine did not start is tried once more, and
+    // a second one fails as what it is, never as the program's answer.
+    static std::unique_ptr<ProgramRun> finish(const std::vector<std::string>& args,
+                                              const std::vector<std::string>& env = {}) {
+        std::unique_ptr<ProgramRun> run = start(args, env);
+        run->wait_exit();
+        if (never_started(*run)) {
+            run = start(args, env);
+            run->wait_exit();
+            if (never_started(*run))
+                ADD_FAILURE() << "wine did not start orvella.exe, twice (exit " << run->wait_exit()
+                              << "): " << run->err();
+        }
+        return run;
+    }
+
+    // Waits for the window titled "ORVELLA"; 0 when none came, or the run ended first.
     xcb_window_t wait_for_window(ProgramRun& run) {
         xcb_window_t window = 0;
-        EXPECT_TRUE(eventually([&] { return (window = display_->find("ORVELLA")) != 0; }, 30s)) << run.err();
+        eventually([&] { return (window = display_->find("ORVELLA")) != 0 || !run.running(); }, 30s);
+        if (window == 0 && never_started(run)) {
+            ADD_FAILURE() << "wine did not start orvella.exe (exit " << run.wait_exit() << "): " << run.err();
+        } else if (window == 0) {
+            ADD_FAILURE() << "no window (exit " << run.wait_exit() << "): " << run.err();
+        }
         return window;
     }
 
@@ -331,7 +369,7 @@ Options:
 
 TEST_F(WineProgramTest, HelpTextsWordForWordWithTheWasapiBackend) {
     for (const auto& [flag, expected] : {std::pair{"-h", SHORT_HELP}, std::pair{"--help", LONG_HELP}}) {
-        auto run = start({flag});
+        auto run = finish({flag});
         EXPECT_EQ(run->wait_exit(), 0) << flag;
         const std::string out = run->out();
         EXPECT_EQ(lines(out), expected) << flag;
@@ -358,7 +396,7 @@ TEST_F(WineProgramTest, BadOptionsEndAsOnLinuxWithOneLine) {
         {"--timesig-num", "x"},
     };
     for (const auto& args : same) {
-        auto run = start(args);
+        auto run = finish(args);
         // The Linux build's program with the same arguments.
         ProgramRun linux_run(args, {}, ORVELLA_LINUX_PROGRAM);
         EXPECT_EQ(linux_run.wait_exit(), 2) << args[0];
@@ -374,7 +412,7 @@ TEST_F(WineProgramTest, BadOptionsEndAsOnLinuxWithOneLine) {
         {{"--backend"}, "error: --backend: 1 required BACKEND:{auto,jack,wasapi,dummy} missing\n"},
     };
     for (const auto& [args, message] : backends) {
-        auto run = start(args);
+        auto run = finish(args);
         EXPECT_EQ(run->wait_exit(), 2) << message;
         EXPECT_EQ(lines(run->err()), message);
     }
@@ -390,8 +428,8 @@ TEST_F(WineProgramTest, ABadLayoutListsTheLayoutsAndEndsBeforeAnyDevice) {
     const WineAlsa alsa(WineAlsa::Devices::Files);
     for (const char* backend : {"wasapi", "jack", "auto"}) {
         for (const char* value : {"3", "0", ""}) {
-            auto run = start({"--backend", backend, "--audio-layout", value, "--output-device", "nowhere"},
-                             {alsa.env()});
+            auto run = finish({"--backend", backend, "--audio-layout", value, "--output-device", "nowhere"},
+                              {alsa.env()});
             EXPECT_EQ(run->wait_exit(), 1) << backend << " " << value;
             EXPECT_EQ(lines(run->err()), LAYOUT_LISTING) << backend << " " << value;
         }
@@ -401,7 +439,7 @@ TEST_F(WineProgramTest, ABadLayoutListsTheLayoutsAndEndsBeforeAnyDevice) {
 
 TEST_F(WineProgramTest, WithoutASoundDeviceWasapiFailsAndAutoFallsBackToDummy) {
     const WineAlsa alsa(WineAlsa::Devices::None);
-    auto chosen = start({"--backend", "wasapi"}, {alsa.env()});
+    auto chosen = finish({"--backend", "wasapi"}, {alsa.env()});
     EXPECT_EQ(chosen->wait_exit(), 1);
     // One line and nothing else: the editor was never opened.
     EXPECT_EQ(lines(chosen->err()),
@@ -437,7 +475,7 @@ TEST_F(WineProgramTest, AnEmptyOrUnknownDeviceNameListsTheEndpointsAndEnds) {
     for (const Case& k : cases) {
         std::vector<std::string> args = {"--backend", "wasapi"};
         args.insert(args.end(), k.args.begin(), k.args.end());
-        auto run = start(args, {alsa.env()});
+        auto run = finish(args, {alsa.env()});
         EXPECT_EQ(run->wait_exit(), 1) << k.reason;
         const std::string endpoint = k.listing == "output" ? OUTPUT_ENDPOINT : INPUT_ENDPOINT;
         EXPECT_EQ(lines(run->err()),
@@ -472,7 +510,7 @@ TEST_F(WineProgramTest, JackFailsWithAReasonAPersonUnderstands) {
         {on_path(dir / "broken"), "libjack64.dll could not be loaded: ", "libjack64.dll (error 193)"},
     };
     for (const Case& k : cases) {
-        auto run = start({"--backend", "jack"}, {k.env});
+        auto run = finish({"--backend", "jack"}, {k.env});
         EXPECT_EQ(run->wait_exit(), 1) << k.reason;
         const std::string err = lines(run->err());
         const std::string start_of_line = "[ERROR] Could not initialize the JACK backend: " + k.reason;

@@ -48,13 +48,18 @@ class ClapGuiWin32 : public ::testing::Test {
         w.win32 = parent.hwnd();
         return w;
     }
-    // The window shows exactly the Linux build's picture of the case, within 2 levels a channel.
+    // The window shows exactly the Linux build's picture of the case, within 2 levels a channel, once it
+    // has painted (from this thread's loop, which runs meanwhile).
     void expect_shows(HWND child, const PictureCase& picture) {
         int width = 0, height = 0;
         const auto expected = read_png_words(reference_path(picture.file()), width, height);
         ASSERT_FALSE(expected.empty()) << "no reference picture " << picture.file();
         ASSERT_EQ(client_size(child), std::make_pair(width, height));
-        const auto shown = window_pixels(child, width, height);
+        std::vector<std::uint32_t> shown;
+        pump_messages_until([&] {
+            shown = window_pixels(child, width, height);
+            return largest_channel_difference(shown, expected) <= 2;
+        });
         EXPECT_LE(largest_channel_difference(shown, expected), 2)
             << picture.name << ": differs at " << where_pictures_differ(shown, expected, width, 2);
     }
@@ -109,7 +114,7 @@ TEST_F(ClapGuiWin32, FullCycleTwiceShowsTheLinuxPictureAndLeavesNothingBehind) {
         EXPECT_FALSE(g.set_parent(plugin.get(), &window));  // one window per create
         EXPECT_FALSE(g.set_scale(plugin.get(), 3.0));       // refused while open
         EXPECT_TRUE(g.show(plugin.get()));
-        pump_messages_for(300ms);
+        pump_messages_until([&] { return parent.children().size() == 1; });
 
         const auto children = parent.children();
         ASSERT_EQ(children.size(), 1u);
@@ -123,7 +128,6 @@ TEST_F(ClapGuiWin32, FullCycleTwiceShowsTheLinuxPictureAndLeavesNothingBehind) {
         EXPECT_FALSE(IsWindowVisible(child));
         EXPECT_TRUE(g.show(plugin.get()));
         EXPECT_TRUE(IsWindowVisible(child));
-        pump_messages_for(100ms);
         expect_shows(child, round.picture);
 
         g.destroy(plugin.get());
@@ -144,8 +148,7 @@ TEST_F(ClapGuiWin32, SettingsShowAsOrvellaRenderDrawsThem) {
     ASSERT_TRUE(g.create(plugin.get(), CLAP_WINDOW_API_WIN32, false));
     const clap_window_t window = parent_window();
     ASSERT_TRUE(g.set_parent(plugin.get(), &window));
-    pump_messages_for(300ms);
-    ASSERT_EQ(parent.children().size(), 1u);
+    ASSERT_TRUE(pump_messages_until([&] { return parent.children().size() == 1; }));
     expect_shows(parent.children()[0], picture);
     g.destroy(plugin.get());
 }
@@ -178,29 +181,32 @@ TEST_F(ClapGuiWin32, DragBecomesGestureEvents) {
     ASSERT_TRUE(g.create(plugin.get(), CLAP_WINDOW_API_WIN32, false));
     const clap_window_t window = parent_window();
     ASSERT_TRUE(g.set_parent(plugin.get(), &window));
-    pump_messages_for(100ms);
-    ASSERT_EQ(parent.children().size(), 1u);
+    ASSERT_TRUE(pump_messages_until([&] { return parent.children().size() == 1; }));
     const HWND child = parent.children()[0];
+    ASSERT_TRUE(IsWindowVisible(child));
+    // Each step waits until the editor's window has taken it from the queue (and the loop has dispatched
+    // it): on a busy machine wine's input comes late, and a step sent before the last arrived is lost.
+    const TakenMessages taken(child);
     const auto move_to = [&](int x, int y) {
         POINT p{x, y};
         ClientToScreen(child, &p);
         SetCursorPos(p.x, p.y);
-        pump_messages_for(30ms);
+        EXPECT_TRUE(pump_messages_until([&] { return taken.count(WM_MOUSEMOVE, MAKELPARAM(x, y)) > 0; }))
+            << "no move to " << x << ", " << y;
     };
-    const auto button = [](DWORD flags) {
+    const auto button = [&](DWORD flags, UINT message) {
         INPUT input{};
         input.type = INPUT_MOUSE;
         input.mi.dwFlags = flags;
         SendInput(1, &input, sizeof input);
-        pump_messages_for(30ms);
+        EXPECT_TRUE(pump_messages_until([&] { return taken.count(message) > 0; })) << "no button message";
     };
     // The tilt knob's cap sits at (350, 238); dragging up by 40 units turns it by 0.2.
     move_to(350, 238);
-    button(MOUSEEVENTF_LEFTDOWN);
+    button(MOUSEEVENTF_LEFTDOWN, WM_LBUTTONDOWN);
     move_to(350, 218);
     move_to(350, 198);
-    button(MOUSEEVENTF_LEFTUP);
-    pump_messages_for(100ms);
+    button(MOUSEEVENTF_LEFTUP, WM_LBUTTONUP);
     EXPECT_GT(host.flush_requests, 0);
 
     expect_one_tilt_drag_gesture(plugin);
@@ -215,7 +221,7 @@ TEST_F(ClapGuiWin32, HeldBackGesturesGoOutOnTheWindowsOwnTicks) {
     ASSERT_TRUE(g.create(plugin.get(), CLAP_WINDOW_API_WIN32, false));
     const clap_window_t window = parent_window();
     ASSERT_TRUE(g.set_parent(plugin.get(), &window));
-    pump_messages_for(100ms);
+    ASSERT_TRUE(pump_messages_until([&] { return parent.children().size() == 1; }));
     const HWND child = parent.children().at(0);
     // The bass knob at (555, 175): 400 wheel lines down, each a begin, a value and an end: more
     // than the queue between editor and plug-in holds (1024) while nobody drains it.
@@ -227,10 +233,13 @@ TEST_F(ClapGuiWin32, HeldBackGesturesGoOutOnTheWindowsOwnTicks) {
     plugin.params().flush(plugin.get(), nullptr, first.get());
     EXPECT_GE(first.events.size(), 1000u);
     EXPECT_LE(first.events.size(), 1024u);
-    // Drained: the next ticks send the held gesture's rest, with no input at all.
-    pump_messages_for(100ms);
+    // Drained: the next ticks send the held gesture's rest, with no input at all (the host flushes until
+    // it has come).
     OutputEvents second;
-    plugin.params().flush(plugin.get(), nullptr, second.get());
+    pump_messages_until([&] {
+        plugin.params().flush(plugin.get(), nullptr, second.get());
+        return !second.events.empty();
+    });
     ASSERT_FALSE(second.events.empty());
     EXPECT_LE(second.events.size(), 3u);
     EXPECT_EQ(second.events.back().type, CLAP_EVENT_PARAM_GESTURE_END);

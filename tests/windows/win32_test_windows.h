@@ -1,13 +1,14 @@
 #pragma once
 // The tests' own Win32 windows and helpers: a host-like parent window that records the keys it is
-// sent, the thread's message loop pumped for a while or until something holds, and a window's
-// pixels read back through its device context.
+// sent, the thread's message loop pumped for a while or until something holds, the messages a window
+// was given, and a window's pixels read back through its device context.
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +107,47 @@ inline bool pump_messages_until(const std::function<bool()>& done,
 inline void pump_messages_for(std::chrono::milliseconds span) {
     pump_messages_until([] { return false; }, span);
 }
+
+// The messages this thread takes from its queue for one window, while this lives, seen through a message
+// hook: a test waits until its input has reached the window, never for a while in the hope that it has.
+class TakenMessages {
+  public:
+    explicit TakenMessages(HWND window) : window_(window) {
+        current() = this;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &seen, nullptr, GetCurrentThreadId());
+        if (hook_ == nullptr) throw std::runtime_error("no message hook");
+    }
+    ~TakenMessages() {
+        UnhookWindowsHookEx(hook_);
+        current() = nullptr;
+    }
+    TakenMessages(const TakenMessages&) = delete;
+    TakenMessages& operator=(const TakenMessages&) = delete;
+
+    // How many `message`s were taken; with `lparam`, only those that carried it.
+    std::size_t count(UINT message, std::optional<LPARAM> lparam = std::nullopt) const {
+        std::size_t n = 0;
+        for (const MSG& m : taken_) n += m.message == message && (!lparam || m.lParam == *lparam) ? 1 : 0;
+        return n;
+    }
+
+  private:
+    static TakenMessages*& current() {
+        static TakenMessages* instance = nullptr;
+        return instance;
+    }
+    static LRESULT CALLBACK seen(int code, WPARAM removed, LPARAM lparam) {
+        const MSG& message = *reinterpret_cast<const MSG*>(lparam);
+        TakenMessages* self = current();
+        if (code == HC_ACTION && removed == PM_REMOVE && self != nullptr && message.hwnd == self->window_)
+            self->taken_.push_back(message);
+        return CallNextHookEx(nullptr, code, removed, lparam);
+    }
+
+    HWND window_;
+    HHOOK hook_ = nullptr;
+    std::vector<MSG> taken_;
+};
 
 // The window's client area as 0x00RRGGBB words, rows top to bottom.
 inline std::vector<std::uint32_t> window_pixels(HWND window, int width, int height) {

@@ -268,10 +268,13 @@ TEST_F(Win32WindowShellTest, OwnTimerTicksAndRunsTheHostsDutyHiddenOrNot) {
     ASSERT_TRUE(shell);
     int duties = 0;
     shell->set_after_tick([&] { ++duties; });
-    pump_messages_for(300ms);
-    // About 20 ticks of 15 ms in 300 ms; generous bounds for a loaded machine.
+    // Ticks of 15 ms: at least 300 ms and 5 ticks, and no more than twice as many ticks as the time held
+    // (a loaded machine delays timer messages, it never adds any).
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    EXPECT_TRUE(pump_messages_until([&] { return elapsed() >= 300ms && log->ticks >= 5; }, 20s));
     EXPECT_GE(log->ticks, 5);
-    EXPECT_LE(log->ticks, 40);
+    EXPECT_LE(log->ticks, 2 * (elapsed() / 15ms) + 1);
     EXPECT_EQ(duties, log->ticks);
 
     for (const bool hide_parent : {false, true}) {
@@ -282,13 +285,15 @@ TEST_F(Win32WindowShellTest, OwnTimerTicksAndRunsTheHostsDutyHiddenOrNot) {
         }
         EXPECT_FALSE(IsWindowVisible(shell->hwnd()));
         const int ticks = log->ticks, duties_before = duties;
-        pump_messages_for(150ms);
+        const auto hidden = std::chrono::steady_clock::now();
+        pump_messages_until(
+            [&] { return std::chrono::steady_clock::now() - hidden >= 150ms && duties - duties_before >= 3; },
+            20s);
         EXPECT_EQ(log->ticks, ticks) << hide_parent;
         EXPECT_GE(duties - duties_before, 3) << hide_parent;
         ShowWindow(parent.hwnd(), SW_SHOW);
         shell->set_visible(true);
-        pump_messages_for(100ms);
-        EXPECT_GT(log->ticks, ticks) << hide_parent;
+        EXPECT_TRUE(pump_messages_until([&] { return log->ticks > ticks; })) << hide_parent;
     }
 }
 
@@ -298,13 +303,17 @@ TEST_F(Win32WindowShellTest, CloseRequestFromAnotherThreadEndsTheOwnLoop) {
     int set_duties = 0, run_duties = 0;
     shell->set_after_tick([&] { ++set_duties; });
     std::shared_ptr<WakeSignal> wake = shell->wake_signal();
-    std::thread other([wake] {
-        std::this_thread::sleep_for(200ms);
+    std::atomic<int> ticked{0};
+    std::thread other([wake, &ticked] {
+        // Five ticks first, however long a busy machine takes for them; then a wake-up, then the close.
+        const auto give_up = std::chrono::steady_clock::now() + 20s;
+        while (ticked.load() < 5 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(10ms);
         wake->wake();
         std::this_thread::sleep_for(50ms);
         wake->request_close();
     });
-    shell->run([&] { ++run_duties; });
+    shell->run([&] { ticked.store(++run_duties); });
     other.join();
     EXPECT_FALSE(shell->is_open());
     EXPECT_EQ(log->closings, 1);

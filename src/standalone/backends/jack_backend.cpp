@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "framework/logger.h"
 
@@ -56,9 +57,61 @@ struct PortList {
 
 }  // namespace
 
+// JACK calls the backend from threads of its own: the process thread and the notification thread. They reach
+// it only through this gate, which the backend shuts to the audio callback when it stops and to itself when
+// it goes. Shutting waits until no call is inside, so nothing shut out is touched once it returns. A call
+// costs two atomic operations and never waits, which the audio thread can afford.
+class JackBackend::Gate {
+  public:
+    explicit Gate(JackBackend& backend) : backend_(&backend) {}
+
+    // One call from a JACK thread, and what it may use: null once shut.
+    class Visit {
+      public:
+        explicit Visit(void* gate) : gate_(*static_cast<Gate*>(gate)) {
+            // Sequentially consistent, like the stores in `shut`: either the call sees the null, or the
+            // shutting sees the call inside and waits for it.
+            gate_.inside_.fetch_add(1);
+            backend = gate_.backend_.load();
+            audio = gate_.audio_.load();
+        }
+        ~Visit() { gate_.inside_.fetch_sub(1); }
+        Visit(const Visit&) = delete;
+        Visit& operator=(const Visit&) = delete;
+
+        JackBackend* backend;
+        AudioCallback* audio;
+
+      private:
+        Gate& gate_;
+    };
+
+    void open_audio(AudioCallback& audio) { audio_.store(&audio); }
+    void shut_audio() {
+        audio_.store(nullptr);
+        wait_until_empty();
+    }
+    void shut() {
+        backend_.store(nullptr);
+        shut_audio();
+    }
+
+  private:
+    void wait_until_empty() const {
+        while (inside_.load() != 0) std::this_thread::yield();
+    }
+
+    std::atomic<JackBackend*> backend_;
+    std::atomic<AudioCallback*> audio_{nullptr};
+    std::atomic<int> inside_{0};
+};
+
 JackBackend::JackBackend(std::string_view client_name, const AudioLayout& layout, JackConnections connections,
                          StopSignal& stop)
-    : jack_(silent_library()), connections_(std::move(connections)), stop_(stop) {
+    : jack_(silent_library()),
+      gate_(std::make_unique<Gate>(*this)),
+      connections_(std::move(connections)),
+      stop_(stop) {
     int status = 0;
     client_ = jack_.client_open(std::string(client_name).c_str(), jack::NO_START_SERVER, &status);
     if (client_ == nullptr) throw std::runtime_error(open_failure(status));
@@ -83,17 +136,28 @@ JackBackend::JackBackend(std::string_view client_name, const AudioLayout& layout
 
     sample_rate_.store(jack_.get_sample_rate(client_));
     buffer_size_.store(jack_.get_buffer_size(client_));
-    if (jack_.set_process_callback(client_, &on_process, this) != 0 ||
-        jack_.set_buffer_size_callback(client_, &on_buffer_size, this) != 0 ||
-        jack_.set_sample_rate_callback(client_, &on_sample_rate, this) != 0) {
+    if (jack_.set_process_callback(client_, &on_process, gate_.get()) != 0 ||
+        jack_.set_buffer_size_callback(client_, &on_buffer_size, gate_.get()) != 0 ||
+        jack_.set_sample_rate_callback(client_, &on_sample_rate, gate_.get()) != 0) {
         fail("could not install the JACK callbacks");
     }
-    jack_.on_info_shutdown(client_, &on_shutdown, this);
+    jack_.on_info_shutdown(client_, &on_shutdown, gate_.get());
 }
 
 JackBackend::~JackBackend() {
     stop();
-    if (client_ != nullptr) jack_.client_close(client_);
+    gate_->shut();
+    if (server_gone_.load()) {
+        // A client whose server has gone is never closed: jack_client_close cancels the client's threads
+        // wherever they are, and while the server shuts down its notification thread is still at work on
+        // the server's last messages. Cancelled inside one of the library's locks, it leaves the close
+        // waiting on that lock for ever; cancelled inside a callback, it ends the program through
+        // std::terminate. The dead client, its threads and the shut gate they hold stay until the process
+        // ends.
+        static_cast<void>(gate_.release());
+        return;
+    }
+    jack_.client_close(client_);
 }
 
 double JackBackend::sample_rate() const {
@@ -105,7 +169,7 @@ std::uint32_t JackBackend::period_size() const {
 
 void JackBackend::start(AudioCallback& callback) {
     if (active_.load()) return;
-    callback_ = &callback;
+    gate_->open_audio(callback);
     if (jack_.activate(client_) != 0) throw std::runtime_error("could not activate the JACK client");
     active_.store(true);
     // A server lost just before that left the stop request to us (both sides use sequentially
@@ -117,8 +181,10 @@ void JackBackend::start(AudioCallback& callback) {
 void JackBackend::stop() {
     if (!active_.load()) return;
     active_.store(false);
-    // After the server has gone the client is dead; deactivating it would only wait on a closed socket.
+    // After the server has gone the client is dead; deactivating it would only wait on a closed socket,
+    // and its process thread may still be in a cycle: the gate keeps it out of the callback from here on.
     if (!server_gone_.load(std::memory_order_acquire)) jack_.deactivate(client_);
+    gate_->shut_audio();
 }
 
 std::optional<std::string> JackBackend::failure() const {
@@ -176,12 +242,13 @@ void JackBackend::connect_ports() {
         log_warn("The plugin has no MIDI output; --connect-jack-midi-output is ignored");
 }
 
-int JackBackend::on_process(jack::NFrames frames, void* self) {
-    auto& backend = *static_cast<JackBackend*>(self);
+int JackBackend::on_process(jack::NFrames frames, void* gate) {
+    const Gate::Visit visit(gate);
+    if (visit.backend == nullptr || visit.audio == nullptr) return 0;
+    JackBackend& backend = *visit.backend;
     if (backend.format_changed_.exchange(false, std::memory_order_acq_rel)) {
-        backend.callback_->stream_changed(
-            static_cast<double>(backend.sample_rate_.load(std::memory_order_relaxed)),
-            backend.buffer_size_.load(std::memory_order_relaxed));
+        visit.audio->stream_changed(static_cast<double>(backend.sample_rate_.load(std::memory_order_relaxed)),
+                                    backend.buffer_size_.load(std::memory_order_relaxed));
     }
     // Processing happens in place in the output buffers, so the inputs are copied there first.
     std::array<float*, 2> channels{};
@@ -192,27 +259,33 @@ int JackBackend::on_process(jack::NFrames frames, void* self) {
         if (in != out) std::memcpy(out, in, sizeof(float) * frames);
         channels[c] = out;
     }
-    backend.callback_->process(channels.data(), static_cast<std::uint32_t>(count), frames);
+    visit.audio->process(channels.data(), static_cast<std::uint32_t>(count), frames);
     return 0;
 }
 
-int JackBackend::on_buffer_size(jack::NFrames frames, void* self) {
-    auto& backend = *static_cast<JackBackend*>(self);
+int JackBackend::on_buffer_size(jack::NFrames frames, void* gate) {
+    const Gate::Visit visit(gate);
+    if (visit.backend == nullptr) return 0;
+    JackBackend& backend = *visit.backend;
     if (backend.buffer_size_.exchange(frames) != frames)
         backend.format_changed_.store(true, std::memory_order_release);
     return 0;
 }
 
-int JackBackend::on_sample_rate(jack::NFrames rate, void* self) {
-    auto& backend = *static_cast<JackBackend*>(self);
+int JackBackend::on_sample_rate(jack::NFrames rate, void* gate) {
+    const Gate::Visit visit(gate);
+    if (visit.backend == nullptr) return 0;
+    JackBackend& backend = *visit.backend;
     if (backend.sample_rate_.exchange(rate) != rate)
         backend.format_changed_.store(true, std::memory_order_release);
     return 0;
 }
 
-void JackBackend::on_shutdown(int, const char* reason, void* self) {
+void JackBackend::on_shutdown(int, const char* reason, void* gate) {
     // Runs like a signal handler: no allocation, no locks; the main thread reports it.
-    auto& backend = *static_cast<JackBackend*>(self);
+    const Gate::Visit visit(gate);
+    if (visit.backend == nullptr) return;
+    JackBackend& backend = *visit.backend;
     if (reason != nullptr) {
         std::size_t n = 0;
         while (n + 1 < backend.shutdown_reason_.size() && reason[n] != '\0') {

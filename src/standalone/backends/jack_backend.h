@@ -47,21 +47,26 @@ class JackBackend final : public AudioBackend {
     std::vector<std::string> output_port_names() const;
 
   private:
-    static int on_process(jack::NFrames frames, void* self);
-    static int on_buffer_size(jack::NFrames frames, void* self);
-    static int on_sample_rate(jack::NFrames rate, void* self);
-    static void on_shutdown(int code, const char* reason, void* self);
+    // What JACK's threads reach the backend through; defined with the callbacks.
+    class Gate;
+
+    static int on_process(jack::NFrames frames, void* gate);
+    static int on_buffer_size(jack::NFrames frames, void* gate);
+    static int on_sample_rate(jack::NFrames rate, void* gate);
+    static void on_shutdown(int code, const char* reason, void* gate);
 
     void connect_ports();
     void connect(const std::string& source, const std::string& destination);
 
     const jack::Library& jack_;
+    // The callbacks' argument. Owned, apart from a client whose server has gone: that client is never closed
+    // and keeps its gate, shut, for as long as its threads may still call.
+    std::unique_ptr<Gate> gate_;
     jack::Client* client_ = nullptr;
     std::vector<jack::Port*> inputs_;
     std::vector<jack::Port*> outputs_;
     JackConnections connections_;
     StopSignal& stop_;
-    AudioCallback* callback_ = nullptr;
     // Set once activated; read by the shutdown callback, so that a server lost before we started asks
     // for no stop of the program (the start fails instead, and "auto" moves on).
     std::atomic<bool> active_{false};
