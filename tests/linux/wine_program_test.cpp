@@ -502,9 +502,9 @@ TEST_F(WineProgramTest, JackFailsWithAReasonAPersonUnderstands) {
     };
     const std::vector<Case> cases = {
         {"WINEPATH", "JACK is not installed (libjack64.dll was not found)", ""},
-        {on_path(windows_build() / "tests" / "standalone" / "jack-stub"),
+        {on_path(windows_build() / "tests" / "windows" / "jack-stub"),
          "could not connect to the JACK server", ""},
-        {on_path(windows_build() / "tests" / "standalone" / "jack-stub-incomplete"),
+        {on_path(windows_build() / "tests" / "windows" / "jack-stub-incomplete"),
          "libjack64.dll has no function jack_port_get_buffer (an incompatible JACK version?)", ""},
         // The system's words in between, which name the file.
         {on_path(dir / "broken"), "libjack64.dll could not be loaded: ", "libjack64.dll (error 193)"},
@@ -528,7 +528,7 @@ TEST_F(WineProgramTest, JackFailsWithAReasonAPersonUnderstands) {
 // window and ends the program cleanly.
 TEST_F(WineProgramTest, CtrlCAndCtrlBreakEndTheProgramCleanly) {
     const WineAlsa alsa(WineAlsa::Devices::None);
-    const std::string sender = (windows_build() / "tests" / "standalone" / "console_event.exe").string();
+    const std::string sender = (windows_build() / "tests" / "windows" / "console_event.exe").string();
     for (const std::string how : {"SIGINT", "c", "break"}) {
         auto run = start({"--backend", "dummy"}, {alsa.env()});
         ASSERT_NE(wait_for_window(*run), 0u) << how;
