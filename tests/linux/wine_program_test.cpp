@@ -502,8 +502,8 @@ TEST_F(WineProgramTest, JackFailsWithAReasonAPersonUnderstands) {
     };
     const std::vector<Case> cases = {
         {"WINEPATH", "JACK is not installed (libjack64.dll was not found)", ""},
-        {on_path(windows_build() / "tests" / "windows" / "jack-stub"),
-         "could not connect to the JACK server", ""},
+        {on_path(windows_build() / "tests" / "windows" / "jack-stub"), "could not connect to the JACK server",
+         ""},
         {on_path(windows_build() / "tests" / "windows" / "jack-stub-incomplete"),
          "libjack64.dll has no function jack_port_get_buffer (an incompatible JACK version?)", ""},
         // The system's words in between, which name the file.
