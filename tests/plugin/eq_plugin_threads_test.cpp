@@ -54,8 +54,13 @@ TEST(EqPluginThreads, EditorReadsWhileAudioRuns) {
         while (j + 1 < SPECTRUM_BAND_COUNT && band_low_hz(j + 1) <= 1500.0) ++j;
         return j;
     }();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    while (std::chrono::steady_clock::now() < deadline) {
+    // At least 800 ms of reading, and on a starved machine on until an analysis has seen the tone
+    // (within a minute), so that the count below measures the code and not the machine's load.
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = start + std::chrono::milliseconds(800);
+    const auto give_up = start + std::chrono::seconds(60);
+    for (auto now = start; now < give_up && (now < enough || analysed == 0);
+         now = std::chrono::steady_clock::now()) {
         const float p = peak->load();
         ASSERT_GE(p, 0.0f);
         ASSERT_LE(p, 0.5001f);

@@ -87,8 +87,14 @@ TEST(AnalyserStress, AnalysesAreFloorOrConsistentWhileWriterRuns) {
     std::uint64_t floor_only = 0;
     std::uint64_t across_reset = 0;
     float worst = 0.0f;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < deadline) {
+    // At least 1.5 s of reading, and on a starved machine on until both a consistent copy and a reset
+    // have happened (within a minute), so that the counts below measure the code and not the machine's load.
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = start + std::chrono::milliseconds(1500);
+    const auto give_up = start + std::chrono::seconds(60);
+    for (auto now = start;
+         now < give_up && (now < enough || consistent == 0 || resets.load(std::memory_order_relaxed) == 0);
+         now = std::chrono::steady_clock::now()) {
         const std::uint64_t resets_before = resets.load(std::memory_order_relaxed);
         const SpectrumBands bands = analyse_spectrum(*ring, 48000.0);
         // The analysis read counts the writer stored (with release) after any reset it saw; this
