@@ -1,23 +1,22 @@
-// The editor embedded as a host embeds it, under a private Xvfb: a host window of ours, the
-// plug-in's child window in it, the frame loop driven by our timer and descriptor callbacks.
+// The editor embedded as an X11 host embeds it, under a private Xvfb: a host window of ours, the
+// plug-in's child window in it, the frame loop driven by our timer and descriptor callbacks. The
+// cases every system shares are in clap/clap_gui_cases.cpp; this system's own follow them.
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "clap/clap_test_host.h"
-#include "clap/tilt_drag.h"
+#include "clap/clap_gui_cases.h"
 #include "support/xvfb_server.h"
 
 namespace orvella::test {
@@ -41,6 +40,17 @@ class HostWindow {
 
     xcb_window_t id() const { return window_; }
 
+    // A window of this connection's, made and destroyed again.
+    xcb_window_t gone_window() {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const xcb_window_t window = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_destroy_window(connection_, window);
+        xcb_aux_sync();
+        return window;
+    }
+
     std::vector<xcb_window_t> children() {
         xcb_aux_sync();
         std::vector<xcb_window_t> result;
@@ -50,6 +60,12 @@ class HostWindow {
         result.assign(c, c + xcb_query_tree_children_length(reply));
         std::free(reply);
         return result;
+    }
+
+    bool exists(xcb_window_t window) {
+        auto* reply = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        std::free(reply);
+        return reply != nullptr;
     }
 
     std::pair<int, int> size_of(xcb_window_t window) {
@@ -98,112 +114,103 @@ class HostWindow {
 };
 
 // Drives the editor as a host's main loop would: descriptor callbacks when readable, timer ticks.
-void pump(const PluginHandle& plugin, TestHost& host, std::chrono::milliseconds duration) {
+void pump_once(const PluginHandle& plugin, TestHost& host) {
     const auto* timer = plugin.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
     const auto* fd = plugin.ext<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-        std::vector<pollfd> watched;
-        for (const auto& [descriptor, flags] : host.fds) watched.push_back({descriptor, POLLIN, 0});
-        poll(watched.data(), watched.size(), 5);
-        for (const pollfd& p : watched)
-            if ((p.revents & POLLIN) != 0) fd->on_fd(plugin.get(), p.fd, CLAP_POSIX_FD_READ);
-        for (const auto& [id, period] : std::map<clap_id, std::uint32_t>(host.timers))
-            timer->on_timer(plugin.get(), id);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::vector<pollfd> watched;
+    for (const auto& [descriptor, flags] : host.fds) watched.push_back({descriptor, POLLIN, 0});
+    poll(watched.data(), watched.size(), 5);
+    for (const pollfd& p : watched)
+        if ((p.revents & POLLIN) != 0) fd->on_fd(plugin.get(), p.fd, CLAP_POSIX_FD_READ);
+    for (const auto& [id, period] : std::map<clap_id, std::uint32_t>(host.timers))
+        timer->on_timer(plugin.get(), id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-bool wait_for(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+class X11Host final : public HostSystem {
+  public:
+    const char* api() const override { return CLAP_WINDOW_API_X11; }
+    clap_window_t parent() const override { return window_of(parent_.id()); }
+    clap_window_t gone_parent() override { return window_of(parent_.gone_window()); }
+    // One timer for the frames, and the X connection's descriptor where the host watches descriptors.
+    std::vector<std::uint32_t> timer_periods(const TestHost&) const override { return {15}; }
+    std::size_t watched_descriptors(const TestHost& host) const override {
+        return host.offer_posix_fd_support ? 1 : 0;
     }
-    return false;
-}
 
-class ClapGui : public ::testing::Test {
-  protected:
-    XvfbServer xvfb;
-    HostWindow parent{1800, 1000};
-    TestHost host;
-
-    const clap_plugin_gui_t& gui(const PluginHandle& plugin) {
-        const auto* g = plugin.ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
-        if (g == nullptr) throw std::runtime_error("no gui extension");
-        return *g;
+    std::vector<SystemWindow> children() override {
+        const auto ids = parent_.children();
+        return {ids.begin(), ids.end()};
     }
-    clap_window_t parent_window() const {
+    bool exists(SystemWindow window) override { return parent_.exists(id(window)); }
+    std::pair<int, int> size_of(SystemWindow window) override { return parent_.size_of(id(window)); }
+    bool is_visible(SystemWindow window) override { return parent_.is_mapped(id(window)); }
+    // The server applies requests on its own time.
+    bool settles(const std::function<bool()>& condition) override {
+        for (int i = 0; i < 200; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    bool run_until(const PluginHandle& plugin, TestHost& host, const std::function<bool()>& done) override {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            pump_once(plugin, host);
+        }
+        return true;
+    }
+    void run_for(const PluginHandle& plugin, TestHost& host, std::chrono::milliseconds span) override {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) pump_once(plugin, host);
+    }
+
+    // The panel was drawn: far more than one colour on screen.
+    void expect_panel_shown(const PluginHandle& plugin, TestHost& host, SystemWindow window,
+                            double) override {
+        const auto [width, height] = size_of(window);
+        const auto colours = [&] { return parent_.distinct_pixels(id(window), width, height); };
+        run_until(plugin, host, [&] { return colours() > 4; });
+        EXPECT_GT(colours(), 4u);
+    }
+
+    // xdotool's input, then the loop until the editor has read it all.
+    void drag(const PluginHandle& plugin, TestHost& host, SystemWindow window,
+              const std::vector<PanelPoint>& path) override {
+        const std::string child = std::to_string(id(window));
+        const auto at = [&](PanelPoint p) {
+            return " --window " + child + " " + std::to_string(p.x) + " " + std::to_string(p.y);
+        };
+        std::string command = "xdotool mousemove --sync" + at(path.front()) + " mousedown 1";
+        for (std::size_t i = 1; i < path.size(); ++i) command += " mousemove" + at(path[i]);
+        command += " mouseup 1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        run_until(plugin, host, [&] { return host.flush_requests > 0; });
+        run_for(plugin, host, std::chrono::milliseconds(300));
+    }
+
+  private:
+    static xcb_window_t id(SystemWindow window) { return static_cast<xcb_window_t>(window); }
+    static clap_window_t window_of(xcb_window_t id) {
         clap_window_t w{};
         w.api = CLAP_WINDOW_API_X11;
-        w.x11 = parent.id();
+        w.x11 = id;
         return w;
     }
+
+    XvfbServer xvfb_;
+    HostWindow parent_{1800, 1000};
 };
 
-TEST_F(ClapGui, FullCycleTwiceAndEverythingUnregistered) {
-    PluginHandle plugin(host);
-    const auto& g = gui(plugin);
-    EXPECT_TRUE(g.is_api_supported(plugin.get(), CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE(g.is_api_supported(plugin.get(), CLAP_WINDOW_API_X11, true));
-    EXPECT_FALSE(g.is_api_supported(plugin.get(), CLAP_WINDOW_API_WAYLAND, false));
-    const char* api = nullptr;
-    bool floating = true;
-    ASSERT_TRUE(g.get_preferred_api(plugin.get(), &api, &floating));
-    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
-    EXPECT_FALSE(floating);
-    EXPECT_FALSE(g.create(plugin.get(), CLAP_WINDOW_API_X11, true));
-    const clap_window_t window = parent_window();
-    EXPECT_FALSE(g.set_parent(plugin.get(), &window));  // not created yet
+}  // namespace
 
-    struct Round {
-        double scale;
-        std::uint32_t width, height;
-    };
-    for (const Round round : {Round{2.0, 1600, 836}, Round{1.0, 800, 418}}) {
-        ASSERT_TRUE(g.create(plugin.get(), CLAP_WINDOW_API_X11, false));
-        EXPECT_FALSE(g.create(plugin.get(), CLAP_WINDOW_API_X11, false));  // once
-        ASSERT_EQ(host.timers.size(), 1u);
-        EXPECT_EQ(host.timers.begin()->second, 15u);
-        for (const double bad : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300})
-            EXPECT_FALSE(g.set_scale(plugin.get(), bad)) << bad;
-        ASSERT_TRUE(g.set_scale(plugin.get(), round.scale));
-        std::uint32_t w = 0, h = 0;
-        ASSERT_TRUE(g.get_size(plugin.get(), &w, &h));
-        EXPECT_EQ(w, round.width);
-        EXPECT_EQ(h, round.height);
-        EXPECT_FALSE(g.can_resize(plugin.get()));
-
-        ASSERT_TRUE(g.set_parent(plugin.get(), &window));
-        EXPECT_FALSE(g.set_parent(plugin.get(), &window));  // one window per create
-        EXPECT_EQ(host.fds.size(), 1u);
-        EXPECT_FALSE(g.set_scale(plugin.get(), 3.0));  // refused while open
-        ASSERT_TRUE(g.get_size(plugin.get(), &w, &h));
-        EXPECT_EQ(w, round.width);
-        EXPECT_TRUE(g.show(plugin.get()));
-        pump(plugin, host, std::chrono::milliseconds(300));
-
-        const auto children = parent.children();
-        ASSERT_EQ(children.size(), 1u);
-        EXPECT_EQ(parent.size_of(children[0]),
-                  (std::pair<int, int>(static_cast<int>(round.width), static_cast<int>(round.height))));
-        // The panel was drawn: far more than one colour on screen.
-        EXPECT_GT(parent.distinct_pixels(children[0], static_cast<int>(round.width),
-                                         static_cast<int>(round.height)),
-                  4u);
-        EXPECT_TRUE(parent.is_mapped(children[0]));
-        EXPECT_TRUE(g.hide(plugin.get()));
-        EXPECT_TRUE(wait_for([&] { return !parent.is_mapped(children[0]); }));
-        EXPECT_TRUE(g.show(plugin.get()));
-        EXPECT_TRUE(wait_for([&] { return parent.is_mapped(children[0]); }));
-
-        g.destroy(plugin.get());
-        EXPECT_TRUE(host.timers.empty());
-        EXPECT_TRUE(host.fds.empty());
-        EXPECT_TRUE(wait_for([&] { return parent.children().empty(); }));
-        g.destroy(plugin.get());  // a second destroy is harmless
-    }
+std::unique_ptr<HostSystem> make_host_system() {
+    return std::make_unique<X11Host>();
 }
+
+namespace {
 
 TEST_F(ClapGui, HostWithoutTimerSupportGetsNoEditor) {
     host.offer_timer_support = false;
@@ -212,52 +219,10 @@ TEST_F(ClapGui, HostWithoutTimerSupportGetsNoEditor) {
     EXPECT_TRUE(host.timers.empty());
 }
 
-TEST_F(ClapGui, BadParentsAreRefused) {
-    PluginHandle plugin(host);
-    const auto& g = gui(plugin);
-    ASSERT_TRUE(g.create(plugin.get(), CLAP_WINDOW_API_X11, false));
-    clap_window_t w = parent_window();
-    w.x11 = 0;
-    EXPECT_FALSE(g.set_parent(plugin.get(), &w));
-    w = parent_window();
-    w.api = CLAP_WINDOW_API_WIN32;
-    EXPECT_FALSE(g.set_parent(plugin.get(), &w));
-    EXPECT_FALSE(g.set_parent(plugin.get(), nullptr));
-    EXPECT_FALSE(g.show(plugin.get()));
-    EXPECT_TRUE(parent.children().empty());
-    g.destroy(plugin.get());
-    EXPECT_TRUE(host.timers.empty());
-}
-
-// A drag on the tilt knob reaches the host as a gesture with values, and the parameter follows.
 // Without posix-fd support the editor reads its X events at each tick.
-TEST_F(ClapGui, DragBecomesGestureEventsWithAndWithoutDescriptorWatch) {
-    for (const bool fd_support : {true, false}) {
-        TestHost local;
-        local.offer_posix_fd_support = fd_support;
-        PluginHandle plugin(local);
-        const auto& g = gui(plugin);
-        ASSERT_TRUE(g.create(plugin.get(), CLAP_WINDOW_API_X11, false));
-        const clap_window_t window = parent_window();
-        ASSERT_TRUE(g.set_parent(plugin.get(), &window));
-        EXPECT_EQ(local.fds.size(), fd_support ? 1u : 0u);
-        pump(plugin, local, std::chrono::milliseconds(100));
-        const auto children = parent.children();
-        ASSERT_EQ(children.size(), 1u);
-
-        // The tilt knob's cap sits at (350, 238); dragging up by 40 units turns it by 0.2.
-        const std::string child = std::to_string(children[0]);
-        const std::string command = "xdotool mousemove --sync --window " + child + " 350 238 mousedown 1 " +
-                                    "mousemove --window " + child + " 350 218 mousemove --window " + child +
-                                    " 350 198 mouseup 1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        pump(plugin, local, std::chrono::milliseconds(300));
-        EXPECT_GT(local.flush_requests, 0);
-
-        expect_one_tilt_drag_gesture(plugin);
-        g.destroy(plugin.get());
-        EXPECT_TRUE(wait_for([&] { return parent.children().empty(); }));
-    }
+TEST_F(ClapGui, DragBecomesGestureEventsWithoutDescriptorWatch) {
+    host.offer_posix_fd_support = false;
+    expect_drag_becomes_one_gesture(host);
 }
 
 }  // namespace
