@@ -74,7 +74,7 @@ TEST(DummyBackend, StopsPromptlyEvenWithVeryLongPeriods) {
 }
 
 TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
-    test::JackServer server(48000, 256, "backend");
+    test::JackServer server(48000, 256);
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
@@ -113,7 +113,7 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
 }
 
 TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
-    test::JackServer server(48000, 256, "mono");
+    test::JackServer server(48000, 256);
     test::JackTester tester;
     StopSignal stop;
     {
@@ -143,7 +143,7 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
 }
 
 TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
-    test::JackServer server(48000, 256, "resize");
+    test::JackServer server(48000, 256);
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
@@ -158,7 +158,7 @@ TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
 }
 
 TEST(JackBackend, AServerThatGoesAwayRaisesTheStopWithAReason) {
-    auto server = std::make_unique<test::JackServer>(48000, 256, "gone");
+    auto server = std::make_unique<test::JackServer>(48000, 256);
     StopSignal stop;
     GainCallback callback;
     JackBackend backend("ORVELLA", STEREO, {}, stop);

@@ -153,7 +153,7 @@ bool port_exists(jack_client_t* client, const char* name) {
 }
 
 TEST(Program, JackCarriesAToneThroughThePluginPorts) {
-    test::JackServer server(48000, 256, "program");
+    test::JackServer server(48000, 256);
     test::JackTester tester;
     ProgramRun run(
         {"--backend", "jack", "--connect-jack-inputs", "tester:out", "--connect-jack-midi-input", "x:y"},
@@ -176,15 +176,15 @@ TEST(Program, JackCarriesAToneThroughThePluginPorts) {
 }
 
 TEST(Program, AJackServerThatGoesAwayEndsTheProgramWithAMessage) {
-    auto server = std::make_unique<test::JackServer>(48000, 256, "shutdown");
+    auto server = std::make_unique<test::JackServer>(48000, 256);
     ProgramRun run({"--backend", "jack"}, {NO_DISPLAY});
     ASSERT_TRUE(run.wait_for_err("Running without a window")) << run.err();
     server.reset();
     EXPECT_EQ(run.wait_exit(), 1) << run.err();
     EXPECT_TRUE(contains(run.err(), "[ERROR] The JACK server has shut down")) << run.err();
     // jackd keeps its entry in JACK's small server registry when its client leaves during the shutdown;
-    // a server of the same name reclaims the entry and, stopped in turn, frees it.
-    test::JackServer reclaim(48000, 256, "shutdown");
+    // the next server of the same name reclaims the entry and, stopped in turn, frees it.
+    test::JackServer reclaim(48000, 256);
 }
 
 }  // namespace

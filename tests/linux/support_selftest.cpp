@@ -24,7 +24,7 @@ TEST(TestServers, XvfbServesItsDisplayAndStops) {
 }
 
 TEST(TestServers, JackServerAcceptsClients) {
-    JackServer server(48000, 256, "selftest");
+    JackServer server(48000, 256);
     jack_status_t status{};
     jack_client_t* client = jack_client_open("selftest", JackNoStartServer, &status);
     ASSERT_NE(client, nullptr);

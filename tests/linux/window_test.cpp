@@ -87,7 +87,7 @@ TEST(ProgramWindow, TheAudioStartsBeforeTheWindowOpens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto server = std::make_unique<test::JackServer>(4000, 4096, "activate");
+        auto server = std::make_unique<test::JackServer>(4000, 4096);
         jack_status_t status{};
         jack_client_t* watcher = jack_client_open("watcher", JackNoStartServer, &status);
         ASSERT_NE(watcher, nullptr);
@@ -133,10 +133,10 @@ TEST(ProgramWindow, TheAudioStartsBeforeTheWindowOpens) {
                 << run.err();
         }
         jack_client_close(watcher);
-        // A killed jackd keeps its entry in JACK's small server registry; a server of the same name
-        // reclaims it and, stopped in turn, frees it.
+        // A killed jackd keeps its entry in JACK's small server registry; the next server of the same
+        // name reclaims it and, stopped in turn, frees it.
         server.reset();
-        test::JackServer reclaim(48000, 256, "activate");
+        test::JackServer reclaim(48000, 256);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(ProgramWindow, SigtermClosesTheWindowAndEndsCleanly) {
 TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
     test::XvfbServer xvfb;
     ProgramDisplay display;
-    test::JackServer server(48000, 1024, "window");
+    test::JackServer server(48000, 1024);
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--connect-jack-inputs", "tester:out"});
     xcb_window_t window = 0;
@@ -200,7 +200,7 @@ TEST(ProgramWindow, AVolumeDragInTheWindowIsHeardAtTheNextBlocks) {
 TEST(ProgramWindow, MonoLayoutRunsOneInputAndOneOutput) {
     test::XvfbServer xvfb;
     ProgramDisplay display;
-    test::JackServer server(48000, 1024, "monowindow");
+    test::JackServer server(48000, 1024);
     test::JackTester tester;
     ProgramRun run({"--backend", "jack", "--audio-layout", "2", "--connect-jack-inputs", "tester:out"});
     ASSERT_TRUE(eventually([&] { return display.find("ORVELLA") != 0; })) << run.err();

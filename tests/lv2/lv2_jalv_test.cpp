@@ -85,7 +85,7 @@ TEST(Lv2Jalv, LoadsThePluginWithItsUiAndAKnobDragChangesTheControlPort) {
         GTEST_SKIP()
             << "jalv.gtk3 does not start with the sanitizer runtime preloaded; lv2_ui_tests drive the UI";
     XvfbServer xvfb;
-    JackServer server(48000, 1024, "lv2jalv");
+    JackServer server(48000, 1024);
     JackTester tester;
     const std::string client = "orvella-lv2-" + std::to_string(getpid());
     std::vector<std::string> environment = host_environment();
