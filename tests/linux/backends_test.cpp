@@ -40,9 +40,6 @@ using test::GainCallback;
 using test::read_floats;
 using test::write_floats;
 
-constexpr AudioLayout STEREO = AUDIO_LAYOUTS[0];
-constexpr AudioLayout MONO = AUDIO_LAYOUTS[1];
-
 TEST(DummyBackend, DeliversSilentBlocksAtTheRequestedPaceUntilStopped) {
     GainCallback callback;                  // outlives the backend that calls it
     DummyBackend backend(2, 48000.0, 480);  // 10 ms periods
@@ -78,7 +75,7 @@ TEST(JackBackend, ProcessesThroughItsPortsAndConnectsAsAsked) {
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
-    JackBackend backend("ORVELLA", STEREO, {"tester:out", std::nullopt, std::nullopt}, stop);
+    JackBackend backend("ORVELLA", STEREO_LAYOUT, {"tester:out", std::nullopt, std::nullopt}, stop);
     EXPECT_EQ(backend.sample_rate(), 48000.0);
     EXPECT_EQ(backend.period_size(), 256u);
     const std::vector<std::string> inputs = backend.input_port_names();
@@ -118,8 +115,8 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
     StopSignal stop;
     {
         GainCallback callback;
-        JackBackend backend("ORVELLA", MONO, {"tester:out,system:capture_1", std::nullopt, std::nullopt},
-                            stop);
+        JackBackend backend("ORVELLA", MONO_LAYOUT,
+                            {"tester:out,system:capture_1", std::nullopt, std::nullopt}, stop);
         backend.start(callback);
         jack_port_t* out = jack_port_by_name(tester.client(), "ORVELLA:output_1");
         jack_port_t* in = jack_port_by_name(tester.client(), "ORVELLA:input_1");
@@ -132,7 +129,7 @@ TEST(JackBackend, MonoOutputFeedsBothPlaybackPortsAndAListConnectsInOrder) {
     }
     StopSignal stop_two;
     GainCallback callback;
-    JackBackend backend("ORVELLA", STEREO, {"system:capture_2,tester:out", std::nullopt, std::nullopt},
+    JackBackend backend("ORVELLA", STEREO_LAYOUT, {"system:capture_2,tester:out", std::nullopt, std::nullopt},
                         stop_two);
     backend.start(callback);
     jack_port_t* in_1 = jack_port_by_name(tester.client(), "ORVELLA:input_1");
@@ -147,7 +144,7 @@ TEST(JackBackend, ABufferSizeChangeReachesTheCallbackBeforeTheNextBlock) {
     test::JackTester tester;
     StopSignal stop;
     GainCallback callback;
-    JackBackend backend("ORVELLA", STEREO, {}, stop);
+    JackBackend backend("ORVELLA", STEREO_LAYOUT, {}, stop);
     backend.start(callback);
     ASSERT_TRUE(eventually([&] { return callback.blocks.load() > 0; }));
     EXPECT_EQ(callback.changed_max_frames.load(), 0u);  // nothing changed yet
@@ -161,7 +158,7 @@ TEST(JackBackend, AServerThatGoesAwayRaisesTheStopWithAReason) {
     auto server = std::make_unique<test::JackServer>(48000, 256);
     StopSignal stop;
     GainCallback callback;
-    JackBackend backend("ORVELLA", STEREO, {}, stop);
+    JackBackend backend("ORVELLA", STEREO_LAYOUT, {}, stop);
     backend.start(callback);
     EXPECT_FALSE(backend.failure().has_value());
     server.reset();
@@ -176,7 +173,7 @@ TEST(JackBackend, WithoutAServerOpeningFailsWithAReason) {
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     StopSignal stop;
     try {
-        JackBackend backend("ORVELLA", STEREO, {}, stop);
+        JackBackend backend("ORVELLA", STEREO_LAYOUT, {}, stop);
         FAIL() << "opened without a server";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "could not connect to the JACK server");
@@ -293,7 +290,7 @@ TEST_F(AlsaBackendTest, CapturesFromTheInputAndPlaysTheProcessedSignal) {
     write_floats(dir_ / "in.raw", input);
     StopSignal stop;
     GainCallback callback;
-    AlsaBackend backend(STEREO, {"test_in", "test_out", 48000.0, 480}, stop);
+    AlsaBackend backend(STEREO_LAYOUT, {"test_in", "test_out", 48000.0, 480}, stop);
     EXPECT_EQ(backend.period_size(), 480u);
     EXPECT_EQ(backend.sample_rate(), 48000.0);
     run_for(backend, callback, FRAMES);
@@ -312,7 +309,7 @@ TEST_F(AlsaBackendTest, CapturesFromTheInputAndPlaysTheProcessedSignal) {
 TEST_F(AlsaBackendTest, WithoutAnInputDeviceTheInputIsSilent) {
     StopSignal stop;
     GainCallback callback;
-    AlsaBackend backend(STEREO, {std::nullopt, "test_out", 44100.0, 256}, stop);
+    AlsaBackend backend(STEREO_LAYOUT, {std::nullopt, "test_out", 44100.0, 256}, stop);
     run_for(backend, callback, 4096);
     EXPECT_FALSE(callback.nonzero_input.load());
     const std::vector<float> output = read_floats(dir_ / "out.raw");
@@ -324,7 +321,7 @@ TEST_F(AlsaBackendTest, MonoLayoutOnAStereoOnlyDeviceIsHeardOnBothSides) {
     write_floats(dir_ / "in.raw", std::vector<float>(4096, 0.5f));
     StopSignal stop;
     GainCallback callback;
-    AlsaBackend backend(MONO, {"test_in", "test_stereo_only", 48000.0, 256}, stop);
+    AlsaBackend backend(MONO_LAYOUT, {"test_in", "test_stereo_only", 48000.0, 256}, stop);
     run_for(backend, callback, 2048);
     EXPECT_EQ(callback.last_channel_count.load(), 1u);
     const std::vector<float> output = read_floats(dir_ / "out.raw");
@@ -346,7 +343,7 @@ TEST_F(AlsaBackendTest, IntegerOnlyDevicesGetClippedIntegerSamples) {
     write_floats(dir_ / "in.raw", input);
     StopSignal stop;
     GainCallback callback;
-    AlsaBackend backend(STEREO, {"test_in", "test_s16", 48000.0, 256}, stop);
+    AlsaBackend backend(STEREO_LAYOUT, {"test_in", "test_s16", 48000.0, 256}, stop);
     run_for(backend, callback, 1024);
     std::ifstream in(dir_ / "out.raw", std::ios::binary);
     constexpr std::size_t AHEAD = 2 * 256;
@@ -367,7 +364,7 @@ TEST_F(AlsaBackendTest, TheAudioThreadRunsRealTimeWhereAllowedAndTheStartSaysSoW
     const auto run = [](std::string& log) {
         StopSignal stop;
         SchedulingCallback callback;
-        AlsaBackend backend(STEREO, {std::nullopt, "test_out", 48000.0, 256}, stop);
+        AlsaBackend backend(STEREO_LAYOUT, {std::nullopt, "test_out", 48000.0, 256}, stop);
         testing::internal::CaptureStderr();
         backend.start(callback);
         log = testing::internal::GetCapturedStderr();
@@ -403,7 +400,7 @@ TEST_F(AlsaBackendTest, UnknownOrEmptyDeviceNamesFailWithTheName) {
     };
     for (const auto& [settings, message] : cases) {
         try {
-            AlsaBackend backend(STEREO, settings, stop);
+            AlsaBackend backend(STEREO_LAYOUT, settings, stop);
             ADD_FAILURE() << message;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();

@@ -114,7 +114,7 @@ TEST(BackendChoice, ABackendCountsOnlyOnceItHasStarted) {
         FormatRecorder callback;
         testing::internal::CaptureStderr();
         std::unique_ptr<AudioBackend> backend =
-            start_backend(options, AUDIO_LAYOUTS[0], stop, callback, BACKENDS);
+            start_backend(options, STEREO_LAYOUT, stop, callback, BACKENDS);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(backend ? std::string(backend->name()) : "none", c.started ? c.started : "none");
         EXPECT_EQ(happened, c.happened);

@@ -32,9 +32,6 @@ using test::GainCallback;
 using test::read_floats;
 using test::write_floats;
 
-constexpr AudioLayout STEREO = AUDIO_LAYOUTS[0];
-constexpr AudioLayout MONO = AUDIO_LAYOUTS[1];
-
 // What wine calls the endpoints of ALSA's default device.
 const std::string OUTPUT_ENDPOINT = "Out: default";
 const std::string INPUT_ENDPOINT = "In: default";
@@ -85,7 +82,7 @@ TEST_F(WasapiBackendTest, ListsTheActiveEndpointsByFriendlyName) {
 TEST_F(WasapiBackendTest, TheDefaultOutputRunsAtItsMixFormatWithSilenceForInput) {
     StopSignal stop;
     GainCallback callback;
-    WasapiBackend backend(STEREO, {std::nullopt, std::nullopt, 48000.0, 480}, stop);
+    WasapiBackend backend(STEREO_LAYOUT, {std::nullopt, std::nullopt, 48000.0, 480}, stop);
     EXPECT_EQ(backend.output_name(), OUTPUT_ENDPOINT);
     EXPECT_FALSE(backend.input_name().has_value());
     // wine's mix format: float, stereo, 48 kHz, 10 ms periods.
@@ -116,7 +113,7 @@ TEST_F(WasapiBackendTest, CapturedFramesComeOutProcessedAndInOrder) {
     write_floats(windows_path("in.raw"), input);
     StopSignal stop;
     GainCallback callback;
-    WasapiBackend backend(STEREO, {INPUT_ENDPOINT, OUTPUT_ENDPOINT, 48000.0, 480}, stop);
+    WasapiBackend backend(STEREO_LAYOUT, {INPUT_ENDPOINT, OUTPUT_ENDPOINT, 48000.0, 480}, stop);
     EXPECT_EQ(backend.input_name(), INPUT_ENDPOINT);
     const std::vector<float> output = run_for(backend, callback, 48000);
     EXPECT_TRUE(callback.nonzero_input.load());
@@ -143,7 +140,7 @@ TEST_F(WasapiBackendTest, AMonoLayoutIsHeardOnBothDeviceChannels) {
     write_floats(windows_path("in.raw"), input);
     StopSignal stop;
     GainCallback callback;
-    WasapiBackend backend(MONO, {INPUT_ENDPOINT, std::nullopt, 48000.0, 480}, stop);
+    WasapiBackend backend(MONO_LAYOUT, {INPUT_ENDPOINT, std::nullopt, 48000.0, 480}, stop);
     EXPECT_EQ(backend.output_channels(), 2u);
     const std::vector<float> output = run_for(backend, callback, 24000);
     EXPECT_EQ(callback.last_channel_count.load(), 1u);
@@ -169,7 +166,7 @@ TEST_F(WasapiBackendTest, TheAudioThreadAllocatesNothingWhileAudioGoesThrough) {
     EqPlugin plugin;
     auto gestures = std::make_unique<GestureQueue>();
     PluginAudio audio(plugin, *gestures);
-    WasapiBackend backend(STEREO, {INPUT_ENDPOINT, OUTPUT_ENDPOINT, 48000.0, 480}, stop);
+    WasapiBackend backend(STEREO_LAYOUT, {INPUT_ENDPOINT, OUTPUT_ENDPOINT, 48000.0, 480}, stop);
     audio.prepare(backend.sample_rate());
     backend.start(audio);
     ASSERT_TRUE(eventually([&] {
@@ -207,7 +204,7 @@ TEST_F(WasapiBackendTest, AnEmptyOrUnknownDeviceNameFailsWithTheNameAndListsTheD
         StopSignal stop;
         testing::internal::CaptureStderr();
         try {
-            WasapiBackend backend(STEREO, k.settings, stop);
+            WasapiBackend backend(STEREO_LAYOUT, k.settings, stop);
             ADD_FAILURE() << k.reason;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), k.reason);
@@ -242,7 +239,7 @@ TEST_F(WasapiBackendTest, ARateTheDeviceTakesIsUsedAndOtherwiseItsOwnRateAndPeri
     for (const Case& k : cases) {
         StopSignal stop;
         testing::internal::CaptureStderr();
-        WasapiBackend backend(STEREO, {std::nullopt, std::nullopt, k.rate, k.period_size}, stop);
+        WasapiBackend backend(STEREO_LAYOUT, {std::nullopt, std::nullopt, k.rate, k.period_size}, stop);
         std::string log = testing::internal::GetCapturedStderr();
         log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
         EXPECT_EQ(backend.sample_rate(), k.used_rate) << k.rate;
